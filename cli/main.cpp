@@ -2,13 +2,21 @@
 // their blocks and checksums, with the conversion code of the window program.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <new>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "AnsiPath.h"
 #include "ConvertCommand.h"
 #include "FileAccess.h"
+#include "FileIdentity.h"
 #include "InfoReport.h"
 #include "StderrBackend.h"
 #include "VbfImage.h"
@@ -34,10 +42,34 @@ AnsiString OutputPrefix(std::string folder) {
     return folder;
 }
 
+// What is printed for the files must reach its reader: a report or a list of outputs that did
+// not is a failure like any other. The reason is taken when a flush first fails, before later
+// calls can change errno.
+class StandardOutput {
+public:
+    void Flush() {
+        if (reason_ == 0 && !(std::cout.flush() && std::fflush(stdout) == 0)) {
+            reason_ = errno != 0 ? errno : EIO;
+        }
+    }
+    // Reports a failure on stderr; true when everything was written.
+    bool Finish() {
+        Flush();
+        if (reason_ != 0) {
+            std::cerr << "vbf2bin: standard output: " << std::generic_category().message(reason_) << '\n';
+        }
+        return reason_ == 0;
+    }
+
+private:
+    int reason_ = 0;
+};
+
 // Runs `work` on each file in turn. Its messages name the file, and a failure, memory
 // running out included, ends only that file's work.
 template <class Work>
 int ForEachFile(StderrBackend& backend, const std::vector<std::string>& files, Work work) {
+    StandardOutput standardOutput;
     int status = kEveryFileDone;
     for (const std::string& file : files) {
         backend.SetFile(file);
@@ -50,21 +82,56 @@ int ForEachFile(StderrBackend& backend, const std::vector<std::string>& files, W
         if (!passed) {
             status = kSomeFileFailed;
         }
+        standardOutput.Flush();
     }
-    return status;
+    return standardOutput.Finish() ? status : kSomeFileFailed;
 }
+
+// Refuses an output that would replace the input itself or an image that an earlier file of
+// this run wrote; otherwise converts and remembers the output as written by `file`.
+class Converter {
+public:
+    Converter(StderrBackend& backend, AnsiString outputPrefix)
+        : backend_(backend), outputPrefix_(std::move(outputPrefix)) {}
+
+    bool Convert(const std::string& file) {
+        const AnsiString output = outputPrefix_ + MakeBaseName(file) + ".bin";
+        const std::filesystem::path outputPath = AnsiPath(output);
+        if (vbf::IsSameFile(AnsiPath(file), outputPath)) {
+            return Refuse("the output " + output.str() + " is the input file; choose another folder with -o");
+        }
+        const auto identity = vbf::IdentityOf(outputPath);
+        const auto earlier = identity ? written_.find(*identity) : written_.end();
+        if (earlier != written_.end()) {
+            return Refuse("the output " + output.str() + " was already written from " + earlier->second +
+                          " in this run; choose another folder with -o");
+        }
+        uint32_t imageSize = 0;
+        if (!ConvertFile(file, outputPrefix_, imageSize)) {
+            return false;
+        }
+        if (const auto made = vbf::IdentityOf(outputPath)) {
+            written_.emplace(*made, file);
+        }
+        std::cout << file << " -> " << output.str() << " (" << imageSize << " bytes)\n";
+        return true;
+    }
+
+private:
+    bool Refuse(const std::string& reason) {
+        backend_.ShowMessage(reason, "");
+        return false;
+    }
+
+    StderrBackend& backend_;
+    const AnsiString outputPrefix_;
+    std::map<vbf::FileIdentity, std::string> written_;
+};
 
 int ConvertFiles(StderrBackend& backend, const std::vector<std::string>& files,
                  const AnsiString& outputPrefix) {
-    return ForEachFile(backend, files, [&](const std::string& file) {
-        uint32_t imageSize = 0;
-        if (!ConvertFile(file, outputPrefix, imageSize)) {
-            return false;
-        }
-        const AnsiString output = outputPrefix + MakeBaseName(file) + ".bin";
-        std::cout << file << " -> " << output.str() << " (" << imageSize << " bytes)" << std::endl;
-        return true;
-    });
+    Converter converter(backend, outputPrefix);
+    return ForEachFile(backend, files, [&](const std::string& file) { return converter.Convert(file); });
 }
 
 int ReportFiles(StderrBackend& backend, const std::vector<std::string>& files) {
@@ -77,10 +144,7 @@ int ReportFiles(StderrBackend& backend, const std::vector<std::string>& files) {
         }
         std::cout << (first ? "" : "\n") << file << '\n';
         first = false;
-        const bool checked =
-            PrintInfo(std::cout, InputBuffer.get(), inputLength, BlockTable, imageSize);
-        std::cout.flush();
-        return checked;
+        return PrintInfo(std::cout, InputBuffer.get(), inputLength, BlockTable, imageSize);
     });
 }
 

@@ -33,9 +33,12 @@ bool BuildImage(uint32_t inputLength, uint32_t& imageSize) {
 
 bool ConvertFile(const AnsiString& path, const AnsiString& outputPrefix, uint32_t& imageSize) {
     uint32_t inputLength = 0;
-    return LoadInput(path, inputLength) && BuildImage(inputLength, imageSize) &&
-           SaveFile(outputPrefix + MakeBaseName(path), "bin", ImageBuffer.get(), imageSize,
-                    Messages::kErrorWriteFile) == 0;
+    if (!LoadInput(path, inputLength) || !BuildImage(inputLength, imageSize)) {
+        return false;
+    }
+    const AnsiString baseName = outputPrefix + MakeBaseName(path);
+    return CheckOutputIsNotInput(path, baseName + ".bin") == 0 &&
+           SaveFile(baseName, "bin", ImageBuffer.get(), imageSize, Messages::kErrorWriteFile) == 0;
 }
 
 void ConvertCommand(TOpenDialog& openDialog) {

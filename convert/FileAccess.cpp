@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "AnsiPath.h"
 #include "Application.h"
+#include "FileIdentity.h"
 #include "LargeBuffer.h"
 #include "Messages.h"
+#include "OutputFile.h"
 
 const PathRules kHostPathRules = PathRules::TESSARIN_HOST_PATH_RULES;
 
@@ -88,9 +91,10 @@ unsigned char LoadFile(const AnsiString& path, unsigned char* buffer, uint32_t l
 }
 
 AnsiString MakeBaseName(const AnsiString& path, PathRules rules) {
+    // On POSIX hosts a backslash or a colon is an ordinary character of a file name.
     const bool posix = rules == PathRules::Posix;
-    const AnsiString folderDelimiters = posix ? "\\:/" : "\\:";
-    const AnsiString extensionDelimiters = posix ? "\\.:/" : "\\.:";
+    const AnsiString folderDelimiters = posix ? "/" : "\\:";
+    const AnsiString extensionDelimiters = posix ? "./" : "\\.:";
 
     AnsiString name = path;
     name.Delete(1, name.LastDelimiter(folderDelimiters));
@@ -100,20 +104,21 @@ AnsiString MakeBaseName(const AnsiString& path, PathRules rules) {
     return name;
 }
 
+unsigned char CheckOutputIsNotInput(const AnsiString& inputPath, const AnsiString& outputName) {
+    if (vbf::IsSameFile(AnsiPath(inputPath), AnsiPath(outputName))) {
+        Show(Messages::kOutputIsInput, Messages::kCaptionErrorRu);
+        return 1;
+    }
+    return 0;
+}
+
 unsigned char SaveFile(const AnsiString& baseName, const AnsiString& extension,
                        const unsigned char* buffer, const uint32_t& length,
                        const AnsiString& errorText) {
     const AnsiString name = baseName + "." + extension;
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (file) {
-        const bool written = std::fwrite(buffer, 1, length, file) == length;
-        const bool closed = std::fclose(file) == 0;
-        if (written && closed) {
-            return 0;
-        }
-        // A cut image must not be left behind looking finished.
-        std::remove(name.c_str());
+    if (vbf::WriteFileSafely(AnsiPath(name), buffer, length)) {
+        Show(errorText.c_str(), Messages::kCaptionErrorRu);
+        return 1;
     }
-    Show(errorText.c_str(), Messages::kCaptionErrorRu);
-    return 1;
+    return 0;
 }

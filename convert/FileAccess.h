@@ -25,9 +25,13 @@ extern const PathRules kHostPathRules;
 // The path without its folders and its last extension.
 AnsiString MakeBaseName(const AnsiString& path, PathRules rules = kHostPathRules);
 
-// Writes `length` bytes of `buffer` to "<baseName>.<extension>". 0: written and closed;
-// 1: the file could not be opened, written or closed, `errorText` has been shown and no
-// output is left behind.
+// 0 when `outputName` and `inputPath` are different files; 1, after its message, when writing
+// the output would replace the input (the same name, or a link to the same file).
+unsigned char CheckOutputIsNotInput(const AnsiString& inputPath, const AnsiString& outputName);
+
+// Writes `length` bytes of `buffer` to "<baseName>.<extension>", in place of the file of that
+// name only once they are all written. 0: written; 1: it could not be, `errorText` has been
+// shown and the file of that name, if any, is as it was.
 unsigned char SaveFile(const AnsiString& baseName, const AnsiString& extension,
                        const unsigned char* buffer, const uint32_t& length,
                        const AnsiString& errorText);

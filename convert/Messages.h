@@ -19,6 +19,7 @@ inline constexpr char kErrorOpenFile[] = "Error open file";
 inline constexpr char kErrorReadFile[] = "Error read file";
 inline constexpr char kEmptyFile[] = "Length file 0 byte";
 inline constexpr char kFileTooLarge[] = "File is too large";
+inline constexpr char kOutputIsInput[] = "Output file is the input file";
 
 // The image builder
 inline constexpr char kHeaderNotFound[] = "Header vbf is not found";

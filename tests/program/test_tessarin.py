@@ -8,6 +8,7 @@ import os
 import queue
 import resource
 import shlex
+import signal
 import struct
 import subprocess
 import sys
@@ -19,6 +20,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "examples"))
 import vbfgen  # noqa: E402
+import safe_output  # noqa: E402
 
 PROGRAM = ROOT / "build" / "native" / "tessarin"
 # A command that every run of the program goes through, such as a memory checker.
@@ -154,6 +156,48 @@ class TerminalFormTest(unittest.TestCase):
                 self.assertEqual((status, lines), (0, FORM + PROMPT + [message]))
                 after = {p.name: p.stat().st_size for p in self.dir.iterdir() if p.is_file()}
                 self.assertEqual(after, before, "a failed run left a file behind")
+
+    def test_an_image_replaces_the_old_one_whole_or_not_at_all(self):
+        old_image = b"the image of an earlier run"
+        shown = {"written": (0, FORM + PROMPT + [DONE] + FORM),
+                 "refused": (0, FORM + PROMPT + ["[Ошибка] Error write file"]),
+                 "killed": (-signal.SIGXFSZ, FORM + PROMPT)}
+        for old in (None, old_image):
+            for outcome in safe_output.OUTCOMES:
+                with self.subTest(old=old, outcome=outcome):
+                    self.fresh_folder()
+                    if old:
+                        (self.dir / "ecu.bin").write_bytes(old)
+                    result = self.run_script("1\n\necu.vbf\n\nq\n", preexec_fn=safe_output.staging(outcome))
+                    self.assertEqual(result, shown[outcome])
+                    safe_output.check_folder(self, self.dir, "ecu.bin", outcome, image_of(vbfgen.sample()), old)
+                    self.assertEqual((self.dir / "ecu.vbf").read_bytes(), vbfgen.sample())
+
+    def test_an_input_named_like_its_image_is_never_replaced(self):
+        # The input is x.bin, or the image's name leads to it through a link.
+        cases = [("x.bin", None), ("sub/../x.bin", None), ("ecu.vbf", "symlink"), ("ecu.vbf", "hardlink")]
+        for answer, link in cases:
+            with self.subTest(answer=answer, link=link):
+                self.fresh_folder()
+                (self.dir / "sub").mkdir()
+                if link is None:
+                    (self.dir / "ecu.vbf").rename(self.dir / "x.bin")
+                elif link == "symlink":
+                    (self.dir / "ecu.bin").symlink_to("ecu.vbf")
+                else:
+                    os.link(self.dir / "ecu.vbf", self.dir / "ecu.bin")
+                before = sorted(p.name for p in self.dir.iterdir())
+                status, lines = self.run_script(f"1\n\n{answer}\n\nq\n")
+                self.assertEqual((status, lines), (0, FORM + PROMPT + ["[Ошибка] Output file is the input file"]))
+                self.assertEqual(sorted(p.name for p in self.dir.iterdir()), before)
+                input_name = "x.bin" if link is None else "ecu.vbf"
+                self.assertEqual((self.dir / input_name).read_bytes(), vbfgen.sample())
+
+    def test_backslashes_and_colons_belong_to_the_file_name(self):
+        (self.dir / "ecu.vbf").rename(self.dir / "ecu_10:00\\x.vbf")
+        status, lines = self.run_script("1\n\necu_10:00\\x.vbf\n\nq\n")
+        self.assertEqual((status, lines), (0, FORM + PROMPT + [DONE] + FORM))
+        self.assertEqual((self.dir / "ecu_10:00\\x.bin").read_bytes(), image_of(vbfgen.sample()))
 
     def test_running_out_of_memory_in_a_run_is_shown_and_the_next_run_works(self):
         if b"__asan_init" in PROGRAM.read_bytes() or WRAPPER:

@@ -2,6 +2,7 @@
 """vbf2bin as a user or a script meets it: the images it writes, what it prints, its exit
 status. Usage: test_vbf2bin.py PATH_TO_VBF2BIN [unittest options]"""
 import os
+import signal
 import subprocess
 import struct
 import sys
@@ -11,6 +12,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "examples"))
 import vbfgen  # noqa: E402
+import safe_output  # noqa: E402
 
 PROGRAM = None  # the program under test, from the command line
 SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.vbf"
@@ -49,9 +51,12 @@ class ProgramTest(unittest.TestCase):
         path.write_bytes(content)
         return path
 
-    def run_program(self, *args):
-        done = subprocess.run([PROGRAM, *args], cwd=self.dir, capture_output=True, timeout=60)
-        return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+    def run_program(self, *args, stdout=subprocess.PIPE, **options):
+        """Runs the program; returns its exit status and what it printed (stdout: "" when it
+        went elsewhere)."""
+        done = subprocess.run([PROGRAM, *args], cwd=self.dir, stdout=stdout, stderr=subprocess.PIPE, timeout=60,
+                              **options)
+        return done.returncode, (done.stdout or b"").decode("utf-8"), done.stderr.decode("utf-8")
 
     def images(self):
         return sorted(str(p.relative_to(self.dir)) for p in self.dir.rglob("*.bin") if p.is_file())
@@ -126,7 +131,8 @@ class ConvertTest(ProgramTest):
         # The window program's rule: folders go, then the last extension.
         cases = [("ecu.old.vbf", "ecu.old.bin"), ("ecu", "ecu.bin"), ("my.data/ecu", "ecu.bin"),
                  ("ecu.", "ecu.bin"), (".vbf", ".bin"), ("sub/dir/flash.vbf", "flash.bin"),
-                 ("back\\slash.vbf", "slash.bin")]
+                 # Only "/" separates folders here: two files of the same hour stay apart.
+                 ("back\\slash.vbf", "back\\slash.bin"), ("ecu_10:00.vbf", "ecu_10:00.bin")]
         for name, output in cases:
             with self.subTest(name):
                 self.setUp()
@@ -143,6 +149,69 @@ class ConvertTest(ProgramTest):
                 self.assertEqual(self.run_program("-o", folder, "ecu.vbf"),
                                  (1, "", "vbf2bin: ecu.vbf: Error write file\n"))
                 self.assertEqual(self.images(), [])
+
+
+class SafeOutputTest(ProgramTest):
+    def test_an_image_replaces_the_old_one_whole_or_not_at_all(self):
+        blocks = [(0, bytes(range(256)) * 512)]  # larger than the file size limit
+        content = vbfgen.vbf(blocks)
+        old_image = b"the image of an earlier run"
+        shown = {"written": (0, f"ecu.vbf -> ecu.bin ({len(image_of(blocks))} bytes)\n", ""),
+                 "refused": (1, "", "vbf2bin: ecu.vbf: Error write file\n"),
+                 "killed": (-signal.SIGXFSZ, "", "")}
+        for old in (None, old_image):
+            for outcome in safe_output.OUTCOMES:
+                with self.subTest(old=old, outcome=outcome):
+                    self.setUp()
+                    self.write("ecu.vbf", content)
+                    if old:
+                        self.write("ecu.bin", old)
+                    self.assertEqual(self.run_program("ecu.vbf", preexec_fn=safe_output.staging(outcome)),
+                                     shown[outcome])
+                    safe_output.check_folder(self, self.dir, "ecu.bin", outcome, image_of(blocks), old)
+                    self.assertEqual((self.dir / "ecu.vbf").read_bytes(), content)
+
+    def test_an_input_is_never_its_own_output(self):
+        # (file to convert, -o folder or None, how the output's name leads to the input)
+        cases = [("x.bin", None, None), ("x.bin", "sub/..", None), ("sub/../x.bin", ".", None),
+                 ("ecu.vbf", None, "symlink"), ("ecu.vbf", None, "hardlink")]
+        for name, folder, link in cases:
+            with self.subTest(name=name, folder=folder, link=link):
+                self.setUp()
+                (self.dir / "sub").mkdir()
+                source = self.write("x.bin" if link is None else "ecu.vbf", GOOD)
+                if link == "symlink":
+                    (self.dir / "ecu.bin").symlink_to("ecu.vbf")
+                elif link == "hardlink":
+                    os.link(source, self.dir / "ecu.bin")
+                before = sorted(p.name for p in self.dir.iterdir())
+                options = ["-o", folder] if folder else []
+                output = (folder + "/" if folder else "") + ("x.bin" if link is None else "ecu.bin")
+                self.assertEqual(self.run_program(*options, name), (
+                    1, "", f"vbf2bin: {name}: the output {output} is the input file; choose another folder with -o\n"))
+                self.assertEqual(sorted(p.name for p in self.dir.iterdir()), before)
+                self.assertEqual(source.read_bytes(), GOOD)
+
+    def test_two_inputs_with_one_output_name(self):
+        other = vbfgen.vbf([(0x40, b"\x99")])
+        self.write("a/ecu.vbf", GOOD)
+        self.write("b/ecu.vbf", other)
+        self.write("c.vbf", other)
+        (self.dir / "out").mkdir()
+        status, out, err = self.run_program("-o", "out", "a/ecu.vbf", "b/ecu.vbf", "c.vbf")
+        self.assertEqual(status, 1)
+        self.assertEqual(out, f"a/ecu.vbf -> out/ecu.bin ({GOOD_SIZE} bytes)\nc.vbf -> out/c.bin (65 bytes)\n")
+        self.assertEqual(err, "vbf2bin: b/ecu.vbf: the output out/ecu.bin was already written from a/ecu.vbf"
+                              " in this run; choose another folder with -o\n")
+        self.assertEqual((self.dir / "out/ecu.bin").read_bytes(), image_of(TWO_BLOCKS))
+
+    def test_output_that_does_not_reach_standard_output_fails(self):
+        self.write("ecu.vbf", GOOD)
+        for args in (["--info", "ecu.vbf"], ["ecu.vbf"]):
+            with self.subTest(args=args):
+                with open("/dev/full", "wb") as full:
+                    result = self.run_program(*args, stdout=full)
+                self.assertEqual(result, (1, "", "vbf2bin: standard output: No space left on device\n"))
 
 
 class InfoTest(ProgramTest):

@@ -94,7 +94,7 @@ const FailureCase kFailures[] = {
     {"CutFile", [] { WriteFile("cut.vbf", kHeader + Block(0, "abcdef").substr(0, 12)); }, "cut.vbf",
      "\\[Error\\] Data block runs past end of file"},
     {"OutputNameTakenByFolder", [] { fs::create_directory("ecu.bin"); }, "ecu.vbf", "\\[Ошибка\\] Error write file"},
-    {"OutputDiskFull", [] { MakeFullOutput("ecu.bin"); }, "ecu.vbf", "\\[Ошибка\\] Error write file"},
+    {"OutputNameTakenByDevice", [] { MakeFullOutput("ecu.bin"); }, "ecu.vbf", "\\[Ошибка\\] Error write file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ConvertCommandFailures, testing::ValuesIn(kFailures),

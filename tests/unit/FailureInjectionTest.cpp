@@ -3,8 +3,11 @@
 // outputs that cannot be written, inputs at the size limit. Each case checks the message,
 // the result, and everything left on disk afterwards.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <functional>
@@ -29,6 +32,7 @@ const std::string kBothImage = kFirstImage + std::string(0x200 - 0x105, '\0') + 
 
 const std::vector<std::string> kWriteFailed{"[Ошибка] Error write file"};
 const std::vector<std::string> kPastEnd{"[Error] Data block runs past end of file"};
+const std::vector<std::string> kOutputIsInput{"[Ошибка] Output file is the input file"};
 
 struct Outcome {
     std::vector<std::string> messages;  // "[caption] text"
@@ -154,6 +158,7 @@ TEST_P(ConvertFileCases, ShowsItsMessageAndLeavesOnlyWhatASuccessWould) {
     WriteFile("ecu.vbf", c.input);
     if (c.prepare) c.prepare();
     Convert("ecu.vbf", c.prefix, c.outcome);
+    EXPECT_TRUE(ReadFile("ecu.vbf") == c.input) << "the input changed";
 }
 
 std::string LengthField(uint32_t length, const std::string& data) {
@@ -174,19 +179,92 @@ const ChainCase kChainCases[] = {
     // Outputs that cannot be written, into another folder as the command line companion does.
     {"OutputNameIsAFolder", kHeader + kFirstBlock, [] { fs::create_directories("out/ecu.bin"); }, "out/",
      {kWriteFailed, {}, {"ecu.vbf", "out", "out/ecu.bin"}}},
-    // A small image only fails when the stream is flushed at closing, a large one while writing.
-    {"DiskFullAtClose", kHeader + kFirstBlock,
+    // A device in the output's place is never replaced, nor written.
+    {"OutputNameIsADevice", kHeader + kFirstBlock,
      [] { fs::create_directory("out"); fs::create_symlink("/dev/full", "out/ecu.bin"); }, "out/",
-     {kWriteFailed, {}, {"ecu.vbf", "out"}}},
-    {"DiskFullWhileWriting", kHeader + Block(0, kMiB),
-     [] { fs::create_directory("out"); fs::create_symlink("/dev/full", "out/ecu.bin"); }, "out/",
-     {kWriteFailed, {}, {"ecu.vbf", "out"}}},
+     {kWriteFailed, {}, {"ecu.vbf", "out", "out/ecu.bin"}}},
     {"OutputFolderMissing", kHeader + kFirstBlock, nullptr, "missing/", {kWriteFailed, {}, {"ecu.vbf"}}},
     {"IntoAnotherFolder", kHeader + kBothBlocks, [] { fs::create_directory("out"); }, "out/",
      {{}, kBothImage, {"ecu.vbf", "out", "out/ecu.bin"}}},
+    // The output's name leads to the input itself: the input must survive.
+    {"OutputIsALinkToTheInput", kHeader + kFirstBlock, [] { fs::create_symlink("ecu.vbf", "ecu.bin"); }, "",
+     {kOutputIsInput, {}, {"ecu.bin", "ecu.vbf"}}},
+    {"OutputIsAHardLinkOfTheInput", kHeader + kFirstBlock, [] { fs::create_hard_link("ecu.vbf", "ecu.bin"); },
+     "", {kOutputIsInput, {}, {"ecu.bin", "ecu.vbf"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ConvertFileCases, testing::ValuesIn(kChainCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An input whose own name is what its image would be called.
+TEST_F(ChainTest, AnInputNamedLikeItsImageIsNeverReplaced) {
+    const std::string input = kHeader + kFirstBlock;
+    fs::create_directory("sub");
+    for (const std::string prefix : {"", "sub/../", "./"}) {
+        backend.messages.clear();
+        WriteFile("ecu.bin", input);
+        Convert("ecu.bin", prefix, {kOutputIsInput, {}, {"ecu.bin", "sub"}});
+        EXPECT_TRUE(ReadFile("ecu.bin") == input) << prefix;
+    }
+}
+
+// Writes fail past a file size limit, with EFBIG, once its signal is ignored; while the
+// limit stands the process can still read and make files of any size below it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int);
+};
+
+struct SaveCase {
+    const char* name;
+    bool oldTarget;
+    bool limited;  // the write fails with EFBIG
+};
+
+class SaveUnderAFileSizeLimit : public ChainTest, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveUnderAFileSizeLimit, ReplacesTheTargetWholeOrLeavesItAsItWas) {
+    const SaveCase& c = GetParam();
+    const std::string old = "the image of an earlier run";
+    if (c.oldTarget) WriteFile("ecu.bin", old);
+    const uint32_t length = kMiB.size();
+    unsigned char status;
+    {
+        const std::optional<FileSizeLimit> limit = c.limited ? std::optional<FileSizeLimit>(4096) : std::nullopt;
+        status = SaveFile("ecu", "bin", reinterpret_cast<const unsigned char*>(kMiB.data()), length,
+                          "Error write file");
+    }
+    const bool expectWritten = !c.limited;
+    EXPECT_EQ(status, expectWritten ? 0 : 1);
+    EXPECT_EQ(backend.messages, expectWritten ? std::vector<std::string>{} : kWriteFailed);
+    EXPECT_EQ(EverythingHere(), c.oldTarget || expectWritten ? std::set<std::string>{"ecu.bin"}
+                                                             : std::set<std::string>{});
+    if (expectWritten) {
+        EXPECT_TRUE(ReadFile("ecu.bin") == kMiB);
+    } else if (c.oldTarget) {
+        EXPECT_EQ(ReadFile("ecu.bin"), old);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveUnderAFileSizeLimit,
+                         testing::Values(SaveCase{"NewTargetWritten", false, false},
+                                         SaveCase{"OldTargetReplaced", true, false},
+                                         SaveCase{"NewTargetWriteFails", false, true},
+                                         SaveCase{"OldTargetWriteFails", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChainTest, TheHighestAddressFillsTheCapacityTheCommandGives) {

@@ -116,12 +116,12 @@ TEST_F(FileAccessTest, SaveFailureToOpenShowsTheCallersText) {
     EXPECT_TRUE(fs::is_directory("taken.bin"));
 }
 
-TEST_F(FileAccessTest, SaveFailureToWriteShowsTheCallersTextAndLeavesNoOutput) {
-    MakeFullOutput("full.bin");  // opens, but every write fails
+TEST_F(FileAccessTest, SaveNeverReplacesADeviceAndLeavesTheNameAsItWas) {
+    MakeFullOutput("full.bin");
     if (IsSkipped()) return;
     EXPECT_EQ(SaveFile("full", "bin", kPage, kPageLength, "Cannot write"), 1);
     EXPECT_EQ(backend.messages, kCannotWrite);
-    EXPECT_FALSE(fs::exists(fs::symlink_status("full.bin")));
+    EXPECT_TRUE(fs::is_symlink("full.bin"));
 }
 
 struct BaseNameCase {
@@ -132,19 +132,24 @@ struct BaseNameCase {
 
 TEST(MakeBaseNameTest, StripsFoldersAndTheLastExtension) {
     const BaseNameCase cases[] = {
-        {"D:\\ecu\\flash.vbf", "flash", "flash"},
         {"ecu.old.vbf", "ecu.old", "ecu.old"},
-        {"C:\\my.data\\ecu", "ecu", "ecu"},
         {"ecu.vbf", "ecu", "ecu"},
-        {"D:ecu.vbf", "ecu", "ecu"},
         {"ecu.", "ecu", "ecu"},
-        {"C:\\folder\\", "", ""},
-        {"C:", "", ""},
-        {"C:\\folder\\.vbf", "", ""},
         {"", "", ""},
+        // Backslashes and colons separate folders on Windows only; elsewhere they are
+        // characters of the file name.
+        {"D:\\ecu\\flash.vbf", "flash", "D:\\ecu\\flash"},
+        {"C:\\my.data\\ecu", "ecu", "C:\\my"},
+        {"D:ecu.vbf", "ecu", "D:ecu"},
+        {"C:\\folder\\", "", "C:\\folder\\"},
+        {"C:", "", "C:"},
+        {"C:\\folder\\.vbf", "", "C:\\folder\\"},
+        {"ecu_10:00.vbf", "00", "ecu_10:00"},
+        {"/logs/ecu_11:00.vbf", "00", "ecu_11:00"},
         // Forward slashes separate folders only where the host does.
         {"/data/ecu.vbf", "/data/ecu", "ecu"},
         {"C:\\a/b.c/ecu", "a/b", "ecu"},
+        {"sub\\dir/x.y\\ecu.vbf", "ecu", "x.y\\ecu"},
         {"dir.v2/ecu", "dir", "ecu"},
         {"/data/", "/data/", ""},
     };

@@ -159,8 +159,9 @@ inline void MakeUnreadableInput(const std::filesystem::path& name) {
     std::filesystem::create_directory(name);
 }
 
-// Stages an output name that opens but refuses every write: a link to /dev/full. Windows has
-// no such device: the calling test is skipped (check IsSkipped() after the call).
+// Stages an output name that is taken by a device that refuses every write: a link to
+// /dev/full. Windows has no such device: the calling test is skipped (check IsSkipped()
+// after the call).
 inline void MakeFullOutput(const std::filesystem::path& name) {
     if (kWindowsHost) {
         GTEST_SKIP() << "Windows has no device that opens for writing and then refuses writes";

@@ -1,0 +1,117 @@
+// The format library's file output: a target is replaced whole or not at all, and files are
+// told apart by what they are rather than by their names.
+#include "FileIdentity.h"
+#include "OutputFile.h"
+#include "TestSupport.h"
+
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> FilesHere() {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class OutputFileTest : public ScratchTest {};
+
+TEST_F(OutputFileTest, ReplacesTheTargetOnlyWhenCommitted) {
+    WriteFile("ecu.bin", "old image");
+    {
+        vbf::OutputFile output;
+        ASSERT_FALSE(output.Open("ecu.bin"));
+        ASSERT_FALSE(output.Write("new", 3));
+        // Before the commit the new bytes stand beside the target, under a name that says
+        // whose they are.
+        EXPECT_EQ(ReadFile("ecu.bin"), "old image");
+        const std::set<std::string> during = FilesHere();
+        ASSERT_EQ(during.size(), 2u);
+        const std::string temporary = *during.rbegin();
+        EXPECT_EQ(temporary.rfind("ecu.bin.", 0), 0u) << temporary;
+        EXPECT_EQ(fs::path(temporary).extension(), ".tmp") << temporary;
+        ASSERT_FALSE(output.Commit());
+    }
+    EXPECT_EQ(ReadFile("ecu.bin"), "new");
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"ecu.bin"});
+}
+
+TEST_F(OutputFileTest, AnAbandonedOutputLeavesTheFolderAsItWas) {
+    for (const bool oldTarget : {false, true}) {
+        if (oldTarget) WriteFile("ecu.bin", "old image");
+        {
+            vbf::OutputFile output;
+            ASSERT_FALSE(output.Open("ecu.bin"));
+            ASSERT_FALSE(output.Write("new", 3));
+        }
+        EXPECT_EQ(FilesHere(), oldTarget ? std::set<std::string>{"ecu.bin"} : std::set<std::string>{});
+        if (oldTarget) {
+            EXPECT_EQ(ReadFile("ecu.bin"), "old image");
+        }
+    }
+}
+
+TEST_F(OutputFileTest, RefusesToReplaceAFolder) {
+    fs::create_directory("ecu.bin");
+    EXPECT_EQ(vbf::WriteFileSafely("ecu.bin", "new", 3), std::errc::is_a_directory);
+    EXPECT_TRUE(fs::is_directory("ecu.bin"));
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"ecu.bin"});
+}
+
+TEST_F(OutputFileTest, WritesThroughLinksAndNeverReplacesADevice) {
+    if (kWindowsHost) GTEST_SKIP() << "links and devices are staged the POSIX way";
+    fs::create_directory("real");
+    WriteFile("real/ecu.bin", "old image");
+    fs::create_symlink("real/ecu.bin", "link.bin");
+    fs::create_symlink("link.bin", "link-to-link.bin");
+    EXPECT_FALSE(vbf::WriteFileSafely("link-to-link.bin", "new", 3));
+    EXPECT_TRUE(fs::is_symlink("link.bin"));
+    EXPECT_TRUE(fs::is_symlink("link-to-link.bin"));
+    EXPECT_EQ(ReadFile("real/ecu.bin"), "new");
+
+    fs::create_symlink("/dev/full", "full.bin");
+    EXPECT_EQ(vbf::WriteFileSafely("full.bin", "new", 3), vbf::FileError::NotARegularFile);
+    EXPECT_TRUE(fs::is_symlink("full.bin"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+struct SameFileCase {
+    const char* name;
+    std::function<void()> stage;  // makes "other" in some relation to "x.bin"
+    std::string other;
+    bool same;
+    bool posixOnly = false;  // stages links the POSIX way
+};
+
+void PrintTo(const SameFileCase& c, std::ostream* out) { *out << c.name; }
+
+class SameFile : public ScratchTest, public testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(SameFile, ComparesFilesNotSpellings) {
+    const SameFileCase& c = GetParam();
+    WriteFile("x.bin", "vbf");
+    fs::create_directory("sub");
+    if (c.posixOnly && kWindowsHost) GTEST_SKIP() << "links are staged the POSIX way";
+    if (c.stage) c.stage();
+    EXPECT_EQ(vbf::IsSameFile("x.bin", c.other), c.same);
+    EXPECT_EQ(vbf::IsSameFile(c.other, "x.bin"), c.same);
+}
+
+const SameFileCase kSameFileCases[] = {
+    {"SameName", nullptr, "x.bin", true},
+    {"ThroughDotDot", nullptr, "sub/../x.bin", true},
+    {"SameNameElsewhere", [] { WriteFile("sub/x.bin", "vbf"); }, "sub/x.bin", false},
+    {"SymbolicLink", [] { fs::create_symlink("x.bin", "link.bin"); }, "link.bin", true, true},
+    {"HardLink", [] { fs::create_hard_link("x.bin", "hard.bin"); }, "hard.bin", true, true},
+    {"CopyOfIt", [] { fs::copy_file("x.bin", "copy.bin"); }, "copy.bin", false},
+    {"Missing", nullptr, "missing.bin", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SameFile, testing::ValuesIn(kSameFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

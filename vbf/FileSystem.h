@@ -1,0 +1,18 @@
+#pragma once
+// The few file operations whose form differs between systems, one unit per system (chosen by
+// the build). Failures come back as error codes carrying the system's reason.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace vbf::platform {
+
+// Creates `path` for writing in binary mode; fails when anything of that name exists.
+std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error);
+// Asks the system to put the file's written bytes on the disk.
+std::error_code SyncToDisk(std::FILE* file);
+// Puts `from` in the place of `to` in one step: `to` is the old file or the new one, never
+// a mix, whatever happens meanwhile.
+std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace vbf::platform

@@ -1,0 +1,59 @@
+#include "FileIdentity.h"
+#include "FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vbf::platform {
+
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
+std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error) {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::FILE* const file = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
+    error = file ? std::error_code() : LastError();
+    if (!file && descriptor >= 0) {
+        close(descriptor);
+    }
+    return file;
+}
+
+std::error_code SyncToDisk(std::FILE* file) {
+    return fsync(fileno(file)) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        return LastError();
+    }
+    // The new name is on the disk only once the folder that holds it is. A folder that cannot
+    // be opened or synced takes nothing from the replacement itself, which has happened.
+    const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
+    return {};
+}
+
+}  // namespace vbf::platform
+
+namespace vbf {
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+}  // namespace vbf

@@ -1,0 +1,56 @@
+#pragma once
+// Output that never costs the user a file. The bytes go to a new temporary file in the
+// target's folder, named after the target ("<target>.<random>.tmp"); only when they are all
+// written, flushed, on the disk and closed does that file take the target's place, in one
+// rename. Until then the target is exactly as it was, an old file or none at all; a failure
+// removes the temporary file, and a process killed meanwhile leaves at most that file.
+//
+// A target that is a symbolic link is written where the link points, and the link stays.
+// Only a regular file is ever replaced: a folder or a device in the target's place is
+// refused.
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace vbf {
+
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // An output that was not committed is abandoned: its temporary file goes.
+    ~OutputFile();
+
+    // Creates the temporary file for `target`.
+    std::error_code Open(const std::filesystem::path& target);
+    std::error_code Write(const void* data, std::size_t size);
+    // Flushes, syncs and closes the temporary file and renames it over the target.
+    std::error_code Commit();
+
+    // The file that Commit replaces: the target, or where its links lead.
+    const std::filesystem::path& Destination() const { return destination_; }
+
+private:
+    void Abandon() noexcept;
+
+    std::filesystem::path destination_;
+    std::filesystem::path temporary_;
+    std::FILE* file_ = nullptr;
+};
+
+// Writes `size` bytes of `data` as the whole new content of `target`, through an OutputFile.
+std::error_code WriteFileSafely(const std::filesystem::path& target, const void* data, std::size_t size);
+
+// The reasons of this library's own refusals, beside those the system gives.
+enum class FileError { NotARegularFile = 1, TooManyLinks };
+const std::error_category& FileErrorCategory();
+inline std::error_code make_error_code(FileError error) {
+    return {static_cast<int>(error), FileErrorCategory()};
+}
+
+}  // namespace vbf
+
+template <>
+struct std::is_error_code_enum<vbf::FileError> : std::true_type {};
