@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     constexpr size_t kChunk = size_t{1} << 18;
-    const LargeArray chunk = NewLargeArray(kChunk);
+    const vbf::LargeArray chunk = vbf::NewLargeArray(kChunk);
     std::FILE* in = std::fopen(argv[1], "rb");
     if (!in) return 1;
     size_t length = 0;
@@ -24,11 +24,11 @@ int main(int argc, char** argv) {
     }
     std::fclose(in);
 
-    const LargeArray input = NewLargeArray(length);
+    const vbf::LargeArray input = vbf::NewLargeArray(length);
     in = std::fopen(argv[1], "rb");
     if (!in || std::fread(input.get(), length, 1, in) != 1) return 1;
     std::fclose(in);
-    const LargeArray image = NewLargeArray(length);
+    const vbf::LargeArray image = vbf::NewLargeArray(length);
     std::memcpy(image.get(), input.get(), length);
 
     std::FILE* out = std::fopen(argv[2], "wb");

@@ -11,13 +11,15 @@
 
 #include "HeaderFields.h"
 
+using vbf::FindHeaderField;
+using vbf::ReadHeaderNumber;
+
 namespace {
 
 constexpr const char* kReportedFields[] = {
     "vbf_version", "sw_part_number", "sw_part_type", "data_format_identifier", "ecu_address",
     "file_checksum",
 };
-constexpr uint64_t kTrailerSize = 2;
 
 // Block trailers: polynomial 0x1021, initial value 0xFFFF, no reflection, no final XOR.
 using Crc16CcittFalse = boost::crc_optimal<16, 0x1021, 0xFFFF, 0, false, false>;
@@ -56,36 +58,42 @@ struct TrailerCheck {
 
 // The builder accepts a last block whose trailer the file cuts short; such a block cannot
 // be checked. It is shown plainly, but only a checksum that is there and differs fails.
-TrailerCheck CheckTrailer(const unsigned char* trailer, uint64_t bytesLeft, uint16_t computed) {
-    if (bytesLeft == 0) {
+TrailerCheck CheckTrailer(const vbf::BlockRecord& block, uint16_t computed) {
+    if (block.trailerLength == 0) {
         return {"-", "MISSING: the file ends before the trailer", true};
     }
-    if (bytesLeft < kTrailerSize) {
+    if (block.trailerLength < vbf::kTrailerSize) {
         return {"-", "CUT: the file ends inside the trailer", true};
     }
-    const uint16_t stored = static_cast<uint16_t>(trailer[0] << 8 | trailer[1]);
+    const uint16_t stored = static_cast<uint16_t>(block.trailer[0] << 8 | block.trailer[1]);
     const bool ok = stored == computed;
     return {Hex(stored, 4), ok ? "ok" : "MISMATCH", ok};
 }
 
-bool PrintBlocks(std::ostream& out, const unsigned char* input, uint32_t inputLength,
-                 const BlockList& blocks) {
+// Calls `visit` with each of the scan's blocks, in file order.
+template <class Visit>
+void ForEachBlock(const unsigned char* input, uint64_t inputLength, uint64_t headerEnd, size_t count, Visit visit) {
+    vbf::BlockCursor cursor(input, inputLength, headerEnd);
+    for (size_t i = 0; i < count; ++i, cursor.Next()) {
+        visit(cursor.Block());
+    }
+}
+
+bool PrintBlocks(std::ostream& out, const unsigned char* input, uint64_t inputLength, uint64_t headerEnd,
+                 size_t count) {
     out << "  block  file offset  address     image offset      length  trailer  computed\n";
     bool allOk = true;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        const BlockInfo& block = blocks[i];
-        const uint64_t dataOffset = static_cast<uint64_t>(block.data - input);
-        const uint64_t trailerOffset = dataOffset + block.length;
+    size_t index = 0;
+    ForEachBlock(input, inputLength, headerEnd, count, [&](const vbf::BlockRecord& block) {
         const uint16_t computed = Checksum<Crc16CcittFalse>(block.data, block.length);
-        const TrailerCheck trailer =
-            CheckTrailer(input + trailerOffset, inputLength - trailerOffset, computed);
+        const TrailerCheck trailer = CheckTrailer(block, computed);
         allOk = allOk && trailer.ok;
-        out << "  " << std::setw(5) << i + 1 << "  " << Hex(dataOffset - 8, 8) << "   "
-            << Hex(block.address, 8) << "  " << Hex(block.address & kImageAddressMask, 8) << "  "
+        out << "  " << std::setw(5) << ++index << "  " << Hex(block.fileOffset, 8) << "   "
+            << Hex(block.address, 8) << "  " << Hex(block.address & vbf::kImageAddressMask, 8) << "  "
             << std::setw(10) << block.length << "  " << std::left << std::setw(7) << trailer.stored
             << "  " << std::setw(8) << Hex(computed, 4) << std::right << "  " << trailer.verdict
             << '\n';
-    }
+    });
     return allOk;
 }
 
@@ -104,16 +112,17 @@ bool PrintFileChecksum(std::ostream& out, std::string_view header, const unsigne
 }
 
 // The stored addresses that blocks fill, before the image drops their top byte.
-void PrintImage(std::ostream& out, uint32_t imageSize, const BlockList& blocks) {
-    out << "  image: " << imageSize << " bytes, ";
+void PrintImage(std::ostream& out, const unsigned char* input, uint64_t inputLength, uint64_t headerEnd,
+                const vbf::BlockScan& scan) {
+    out << "  image: " << scan.imageLength << " bytes, ";
     uint64_t low = UINT64_MAX;
     uint64_t high = 0;
-    for (const BlockInfo& block : blocks) {
+    ForEachBlock(input, inputLength, headerEnd, scan.count, [&](const vbf::BlockRecord& block) {
         if (block.length > 0) {
             low = std::min<uint64_t>(low, block.address);
             high = std::max<uint64_t>(high, uint64_t{block.address} + block.length - 1);
         }
-    }
+    });
     if (low == UINT64_MAX) {
         out << "no block holds data\n";
     } else {
@@ -123,13 +132,12 @@ void PrintImage(std::ostream& out, uint32_t imageSize, const BlockList& blocks) 
 
 }  // namespace
 
-bool PrintInfo(std::ostream& out, const unsigned char* input, uint32_t inputLength,
-               const BlockList& blocks, uint32_t imageSize) {
-    const uint32_t headerEnd = FindHeaderEnd(input, inputLength);
+bool PrintInfo(std::ostream& out, const unsigned char* input, uint64_t inputLength, const vbf::BlockScan& scan) {
+    const uint64_t headerEnd = vbf::FindHeaderEnd(input, inputLength);
     const std::string_view header(reinterpret_cast<const char*>(input), headerEnd);
     PrintHeaderFields(out, header);
-    const bool blocksOk = PrintBlocks(out, input, inputLength, blocks);
+    const bool blocksOk = PrintBlocks(out, input, inputLength, headerEnd, scan.count);
     const bool fileOk = PrintFileChecksum(out, header, input + headerEnd, inputLength - headerEnd);
-    PrintImage(out, imageSize, blocks);
+    PrintImage(out, input, inputLength, headerEnd, scan);
     return blocksOk && fileOk;
 }

@@ -3,12 +3,10 @@
 // trailer and the file checksum match the data, and what image it would give.
 #include <cstdint>
 #include <iosfwd>
-#include <vector>
 
-#include "VbfImage.h"
+#include "Container.h"
 
-// Prints the report of `input`, a file that the image builder has just accepted, giving
-// `blocks` and an image of `imageSize` bytes. True when every trailer is there and matches
-// and a file_checksum, if the header has one, matches.
-bool PrintInfo(std::ostream& out, const unsigned char* input, uint32_t inputLength,
-               const BlockList& blocks, uint32_t imageSize);
+// Prints the report of `input`, a container that ScanContainer has just accepted as `scan`.
+// True when every trailer is there and matches and a file_checksum, if the header has one,
+// matches.
+bool PrintInfo(std::ostream& out, const unsigned char* input, std::uint64_t inputLength, const vbf::BlockScan& scan);

@@ -1,5 +1,5 @@
 // vbf2bin: converts VBF containers into flat binary images from the command line, or reports
-// their blocks and checksums, with the conversion code of the window program.
+// their blocks and checksums.
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "AnsiPath.h"
-#include "ConvertCommand.h"
-#include "FileAccess.h"
+#include "Container.h"
 #include "FileIdentity.h"
+#include "ImageWriter.h"
 #include "InfoReport.h"
-#include "StderrBackend.h"
-#include "VbfImage.h"
+#include "InputFile.h"
+#include "Messages.h"
+#include "Paths.h"
 
 namespace {
 
@@ -31,10 +31,38 @@ constexpr char kUsage[] =
 
 enum ExitStatus { kEveryFileDone = 0, kSomeFileFailed = 1, kUsageError = 2 };
 
+// Inputs as large as the window program takes, and images of up to 16 MiB more than that.
+constexpr std::uint64_t kInputSizeLimit = std::uint64_t{1} << 28;
+constexpr std::uint64_t kImageHeadroom = std::uint64_t{1} << 24;
+
+void Complain(const std::string& file, const std::string& what) {
+    std::cerr << "vbf2bin: " << file << ": " << what << '\n';
+}
+
+// A file read whole and checked as a container; `status` tells whether it passed.
+struct CheckedInput {
+    vbf::Status status;
+    vbf::InputFile file;
+    vbf::BlockScan scan;
+};
+
+CheckedInput ReadAndCheck(const std::string& path) {
+    CheckedInput input{vbf::Status::Ok, vbf::ReadInputFile(vbf::PathFromNarrow(path), kInputSizeLimit), {}};
+    input.status = input.file.status;
+    if (input.status == vbf::Status::Ok) {
+        input.scan = vbf::ScanContainer(input.file.data.get(), input.file.length, input.file.length + kImageHeadroom);
+        input.status = input.scan.status;
+    }
+    if (input.status != vbf::Status::Ok) {
+        Complain(path, StatusMessage(input.status));
+    }
+    return input;
+}
+
 // Output names are the folder followed directly by the file name, so the folder needs a
 // separator at its end.
-AnsiString OutputPrefix(std::string folder) {
-    const bool windows = kHostPathRules == PathRules::Windows;
+std::string OutputPrefix(std::string folder) {
+    const bool windows = vbf::kHostPathRules == vbf::PathRules::Windows;
     const std::string separators = windows ? "\\/:" : "/";
     if (!folder.empty() && separators.find(folder.back()) == std::string::npos) {
         folder += windows ? '\\' : '/';
@@ -68,16 +96,15 @@ private:
 // Runs `work` on each file in turn. Its messages name the file, and a failure, memory
 // running out included, ends only that file's work.
 template <class Work>
-int ForEachFile(StderrBackend& backend, const std::vector<std::string>& files, Work work) {
+int ForEachFile(const std::vector<std::string>& files, Work work) {
     StandardOutput standardOutput;
     int status = kEveryFileDone;
     for (const std::string& file : files) {
-        backend.SetFile(file);
         bool passed = false;
         try {
             passed = work(file);
         } catch (const std::bad_alloc&) {
-            backend.ShowMessage("Not enough memory", "");
+            Complain(file, kOutOfMemory);
         }
         if (!passed) {
             status = kSomeFileFailed;
@@ -91,60 +118,62 @@ int ForEachFile(StderrBackend& backend, const std::vector<std::string>& files, W
 // this run wrote; otherwise converts and remembers the output as written by `file`.
 class Converter {
 public:
-    Converter(StderrBackend& backend, AnsiString outputPrefix)
-        : backend_(backend), outputPrefix_(std::move(outputPrefix)) {}
+    explicit Converter(std::string outputPrefix) : outputPrefix_(std::move(outputPrefix)) {}
 
     bool Convert(const std::string& file) {
-        const AnsiString output = outputPrefix_ + MakeBaseName(file) + ".bin";
-        const std::filesystem::path outputPath = AnsiPath(output);
-        if (vbf::IsSameFile(AnsiPath(file), outputPath)) {
-            return Refuse("the output " + output.str() + " is the input file; choose another folder with -o");
+        const std::string output = outputPrefix_ + vbf::BaseName(file) + ".bin";
+        const std::filesystem::path outputPath = vbf::PathFromNarrow(output);
+        const CheckedInput input = ReadAndCheck(file);
+        if (input.status != vbf::Status::Ok) {
+            return false;
+        }
+        if (vbf::IsSameFile(vbf::PathFromNarrow(file), outputPath)) {
+            return Refuse(file, "the output " + output + " is the input file; choose another folder with -o");
         }
         const auto identity = vbf::IdentityOf(outputPath);
         const auto earlier = identity ? written_.find(*identity) : written_.end();
         if (earlier != written_.end()) {
-            return Refuse("the output " + output.str() + " was already written from " + earlier->second +
-                          " in this run; choose another folder with -o");
+            return Refuse(file, "the output " + output + " was already written from " + earlier->second +
+                                    " in this run; choose another folder with -o");
         }
-        uint32_t imageSize = 0;
-        if (!ConvertFile(file, outputPrefix_, imageSize)) {
-            return false;
+        const unsigned char* const data = input.file.data.get();
+        vbf::ImageWriter image(outputPath, data + input.file.length, input.scan.imageLength);
+        vbf::WriteBlocks(data, input.file.length, input.scan.count, image);
+        if (image.Commit()) {
+            return Refuse(file, StatusMessage(vbf::Status::WriteFailed));
         }
         if (const auto made = vbf::IdentityOf(outputPath)) {
             written_.emplace(*made, file);
         }
-        std::cout << file << " -> " << output.str() << " (" << imageSize << " bytes)\n";
+        std::cout << file << " -> " << output << " (" << input.scan.imageLength << " bytes)\n";
         return true;
     }
 
 private:
-    bool Refuse(const std::string& reason) {
-        backend_.ShowMessage(reason, "");
+    static bool Refuse(const std::string& file, const std::string& reason) {
+        Complain(file, reason);
         return false;
     }
 
-    StderrBackend& backend_;
-    const AnsiString outputPrefix_;
+    const std::string outputPrefix_;
     std::map<vbf::FileIdentity, std::string> written_;
 };
 
-int ConvertFiles(StderrBackend& backend, const std::vector<std::string>& files,
-                 const AnsiString& outputPrefix) {
-    Converter converter(backend, outputPrefix);
-    return ForEachFile(backend, files, [&](const std::string& file) { return converter.Convert(file); });
+int ConvertFiles(const std::vector<std::string>& files, const std::string& outputPrefix) {
+    Converter converter(outputPrefix);
+    return ForEachFile(files, [&](const std::string& file) { return converter.Convert(file); });
 }
 
-int ReportFiles(StderrBackend& backend, const std::vector<std::string>& files) {
+int ReportFiles(const std::vector<std::string>& files) {
     bool first = true;
-    return ForEachFile(backend, files, [&](const std::string& file) {
-        uint32_t inputLength = 0;
-        uint32_t imageSize = 0;
-        if (!LoadInput(file, inputLength) || !BuildImage(inputLength, imageSize)) {
+    return ForEachFile(files, [&](const std::string& file) {
+        const CheckedInput input = ReadAndCheck(file);
+        if (input.status != vbf::Status::Ok) {
             return false;
         }
         std::cout << (first ? "" : "\n") << file << '\n';
         first = false;
-        return PrintInfo(std::cout, InputBuffer.get(), inputLength, BlockTable, imageSize);
+        return PrintInfo(std::cout, input.file.data.get(), input.file.length, input.scan);
     });
 }
 
@@ -176,8 +205,5 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
 
-    StderrBackend backend;
-    SetBackend(&backend);
-    return info ? ReportFiles(backend, files)
-                : ConvertFiles(backend, files, OutputPrefix(outputFolder));
+    return info ? ReportFiles(files) : ConvertFiles(files, OutputPrefix(outputFolder));
 }

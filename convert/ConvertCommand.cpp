@@ -8,8 +8,8 @@
 #include "Messages.h"
 #include "VbfImage.h"
 
-LargeArray InputBuffer;
-LargeArray ImageBuffer;
+vbf::LargeArray InputBuffer;
+vbf::LargeArray ImageBuffer;
 
 bool LoadInput(const AnsiString& path, uint32_t& inputLength) {
     inputLength = 0;
@@ -20,14 +20,14 @@ bool LoadInput(const AnsiString& path, uint32_t& inputLength) {
     // The last run's arrays go first, so two runs never hold memory at once.
     ImageBuffer.reset();
     InputBuffer.reset();
-    InputBuffer = NewLargeArray(inputLength);
+    InputBuffer = vbf::NewLargeArray(inputLength);
     return LoadFile(path, InputBuffer.get(), inputLength) == 0;
 }
 
 bool BuildImage(uint32_t inputLength, uint32_t& imageSize) {
     imageSize = inputLength + kImageHeadroom;
     // Not initialised: capacity that no block touches costs no memory.
-    ImageBuffer = NewLargeArray(imageSize);
+    ImageBuffer = vbf::NewLargeArray(imageSize);
     return VbfToImage(InputBuffer.get(), inputLength, ImageBuffer.get(), imageSize) == 0;
 }
 

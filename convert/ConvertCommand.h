@@ -10,8 +10,8 @@
 class TOpenDialog;
 
 // Run state of the last conversion: the input file and its image. Each run replaces both.
-extern LargeArray InputBuffer;
-extern LargeArray ImageBuffer;
+extern vbf::LargeArray InputBuffer;
+extern vbf::LargeArray ImageBuffer;
 
 // The image capacity is the input length plus this. An address places below 16 MiB and no
 // block holds more than the file, so every block of a well-formed file fits.

@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "AnsiPath.h"
 #include "Application.h"
 #include "FileIdentity.h"
 #include "LargeBuffer.h"
 #include "Messages.h"
 #include "OutputFile.h"
-
-const PathRules kHostPathRules = PathRules::TESSARIN_HOST_PATH_RULES;
+#include "Paths.h"
 
 namespace {
 
@@ -30,7 +28,7 @@ enum class CountResult { Counted, ReadFailed, TooLarge };
 // Counts in large chunks and stops at the limit, so the count never wraps.
 CountResult CountBytes(std::FILE* file, uint32_t& length) {
     // A big array: a single page fault instead of one per small page.
-    const LargeArray chunk = NewLargeArray(kReadChunk);
+    const vbf::LargeArray chunk = vbf::NewLargeArray(kReadChunk);
     uint64_t count = 0;
     for (;;) {
         const size_t got = std::fread(chunk.get(), 1, kReadChunk, file);
@@ -90,22 +88,10 @@ unsigned char LoadFile(const AnsiString& path, unsigned char* buffer, uint32_t l
     return 0;
 }
 
-AnsiString MakeBaseName(const AnsiString& path, PathRules rules) {
-    // On POSIX hosts a backslash or a colon is an ordinary character of a file name.
-    const bool posix = rules == PathRules::Posix;
-    const AnsiString folderDelimiters = posix ? "/" : "\\:";
-    const AnsiString extensionDelimiters = posix ? "./" : "\\.:";
-
-    AnsiString name = path;
-    name.Delete(1, name.LastDelimiter(folderDelimiters));
-    const int length = name.Length();
-    const int dot = name.LastDelimiter(extensionDelimiters);
-    name.Delete(dot, length - dot + 1);
-    return name;
-}
+AnsiString MakeBaseName(const AnsiString& path, PathRules rules) { return vbf::BaseName(path.str(), rules); }
 
 unsigned char CheckOutputIsNotInput(const AnsiString& inputPath, const AnsiString& outputName) {
-    if (vbf::IsSameFile(AnsiPath(inputPath), AnsiPath(outputName))) {
+    if (vbf::IsSameFile(vbf::PathFromNarrow(inputPath.str()), vbf::PathFromNarrow(outputName.str()))) {
         Show(Messages::kOutputIsInput, Messages::kCaptionErrorRu);
         return 1;
     }
@@ -116,7 +102,7 @@ unsigned char SaveFile(const AnsiString& baseName, const AnsiString& extension,
                        const unsigned char* buffer, const uint32_t& length,
                        const AnsiString& errorText) {
     const AnsiString name = baseName + "." + extension;
-    if (vbf::WriteFileSafely(AnsiPath(name), buffer, length)) {
+    if (vbf::WriteFileSafely(vbf::PathFromNarrow(name.str()), buffer, length)) {
         Show(errorText.c_str(), Messages::kCaptionErrorRu);
         return 1;
     }

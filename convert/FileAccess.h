@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "AnsiString.h"
+#include "Paths.h"
 
 // Inputs of this size or more are refused: the image capacity must fit in 32 bits.
 inline constexpr uint32_t kMaxInputLength = uint32_t{1} << 28;
@@ -17,12 +18,11 @@ void GetFileLength(const AnsiString& path, uint32_t& length);
 // 0: done; 1: the file cannot be opened; 2: fewer than `length` bytes could be read.
 unsigned char LoadFile(const AnsiString& path, unsigned char* buffer, uint32_t length);
 
-// How a path is split into folders and file name.
-enum class PathRules { Windows, Posix };
-// Folders are separated as on the host the program is built for.
-extern const PathRules kHostPathRules;
+using vbf::PathRules;
+using vbf::kHostPathRules;
 
-// The path without its folders and its last extension.
+// The path without its folders and its last extension; folders are separated as on the
+// host unless `rules` say otherwise.
 AnsiString MakeBaseName(const AnsiString& path, PathRules rules = kHostPathRules);
 
 // 0 when `outputName` and `inputPath` are different files; 1, after its message, when writing

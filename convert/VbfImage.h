@@ -3,7 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "Container.h"
 #include "LargeBuffer.h"
+
+using vbf::CountMismatches;
+using vbf::ReadBE32;
+using vbf::kImageAddressMask;
 
 struct BlockInfo {
     uint32_t address;            // as stored, before masking to the image
@@ -13,7 +18,7 @@ struct BlockInfo {
 
 // The blocks of the last successful VbfToImage, in file order. Entries point into that
 // call's input and are valid only while it lives.
-using BlockList = std::vector<BlockInfo, LargeAllocator<BlockInfo>>;
+using BlockList = std::vector<BlockInfo, vbf::LargeAllocator<BlockInfo>>;
 extern BlockList BlockTable;
 
 // Status codes of VbfToImage.
@@ -26,25 +31,9 @@ enum : unsigned char {
     kBlockOutsideImageStatus = 5,
 };
 
-// Only the low 24 bits of a block's address place it in the image.
-inline constexpr uint32_t kImageAddressMask = 0x00FFFFFF;
-
 // Builds the image of `input` into `image`, whose capacity comes in through `imageSize`.
 // On success returns 0 and sets `imageSize` to the output length: the largest block end.
 // Otherwise shows the refusal's message and returns its code; the image, `imageSize` and
 // BlockTable are then untouched.
 unsigned char VbfToImage(const unsigned char* input, uint32_t inputLength, unsigned char* image,
                          uint32_t& imageSize);
-
-// Big-endian 32-bit number from the four bytes at `bytes`.
-inline uint32_t ReadBE32(const unsigned char* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-           uint32_t{bytes[3]};
-}
-
-// How many of the first `count` positions of `a` and `b` differ, modulo 256.
-unsigned char CountMismatches(const unsigned char* a, const unsigned char* b, uint32_t count);
-
-// Offset just after the header terminator (a line feed and "}" followed by at least one
-// more byte), or 0 when there is none.
-uint32_t FindHeaderEnd(const unsigned char* input, uint32_t inputLength);

@@ -7,12 +7,14 @@
 
 namespace vbf::platform {
 
+// Opens `path` for reading in binary mode.
+std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& error);
 // Creates `path` for writing in binary mode; fails when anything of that name exists.
 std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error);
 // Asks the system to put the file's written bytes on the disk.
 std::error_code SyncToDisk(std::FILE* file);
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new one, never
 // a mix, whatever happens meanwhile.
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace vbf::platform

@@ -1,5 +1,6 @@
 #include "FileIdentity.h"
 #include "FileSystem.h"
+#include "Paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,12 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 
 }  // namespace
 
+std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& error) {
+    std::FILE* const file = std::fopen(path.c_str(), "rb");
+    error = file ? std::error_code() : LastError();
+    return file;
+}
+
 std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error) {
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     std::FILE* const file = descriptor < 0 ? nullptr : fdopen(descriptor, "wb");
@@ -29,7 +36,7 @@ std::error_code SyncToDisk(std::FILE* file) {
     return fsync(fileno(file)) == 0 ? std::error_code() : LastError();
 }
 
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         return LastError();
     }
@@ -47,6 +54,10 @@ std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesy
 }  // namespace vbf::platform
 
 namespace vbf {
+
+const PathRules kHostPathRules = PathRules::Posix;
+
+std::filesystem::path PathFromNarrow(const std::string& path) { return std::filesystem::path(path); }
 
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
     struct stat status;

@@ -1,5 +1,6 @@
 #include "FileIdentity.h"
 #include "FileSystem.h"
+#include "Paths.h"
 
 #include <windows.h>
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string>
 
 namespace vbf::platform {
 
@@ -16,6 +18,12 @@ std::error_code LastCrtError() { return {errno, std::generic_category()}; }
 std::error_code LastWindowsError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 
 }  // namespace
+
+std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& error) {
+    std::FILE* const file = _wfopen(path.c_str(), L"rb");
+    error = file ? std::error_code() : LastCrtError();
+    return file;
+}
 
 std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error) {
     const int descriptor =
@@ -32,7 +40,7 @@ std::error_code SyncToDisk(std::FILE* file) {
     return _commit(_fileno(file)) == 0 ? std::error_code() : LastCrtError();
 }
 
-std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return LastWindowsError();
     }
@@ -42,6 +50,18 @@ std::error_code ReplaceFile(const std::filesystem::path& from, const std::filesy
 }  // namespace vbf::platform
 
 namespace vbf {
+
+const PathRules kHostPathRules = PathRules::Windows;
+
+// Through the ANSI code page, as the system's own 8-bit calls read a name.
+std::filesystem::path PathFromNarrow(const std::string& path) {
+    if (path.empty()) return {};
+    const int size = static_cast<int>(path.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+    std::wstring wide(length, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), length);
+    return std::filesystem::path(wide);
+}
 
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
     // Folders open only with backup semantics; nothing is read or written.

@@ -125,7 +125,7 @@ std::error_code OutputFile::Commit() {
         error = LastError();
     }
     if (!error) {
-        error = platform::ReplaceFile(temporary_, destination_);
+        error = platform::RenameOver(temporary_, destination_);
     }
     if (!error) {
         temporary_.clear();  // it is the destination now

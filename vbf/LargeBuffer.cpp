@@ -4,6 +4,8 @@
 
 #include "LargePages.h"
 
+namespace vbf {
+
 void* AllocateLarge(std::size_t size) {
     // Whole large pages: a last, partly used one would otherwise be left to small pages.
     const std::size_t rounded = (size + kLargePage - 1) / kLargePage * kLargePage;
@@ -13,3 +15,5 @@ void* AllocateLarge(std::size_t size) {
 }
 
 void ReleaseLarge(void* block) noexcept { ::operator delete[](block, std::align_val_t(kLargePage)); }
+
+}  // namespace vbf

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace vbf {
+
 // The value of the first statement that assigns `name`, as written (quotes kept, blanks
 // around it dropped). Only a statement at the start of a line counts, so a name inside a
 // comment or another value is not taken for the field.
@@ -12,3 +14,5 @@ std::optional<std::string> FindHeaderField(std::string_view header, std::string_
 
 // A value written as a C number (0x1F, 31); nothing when it is not one or exceeds 32 bits.
 std::optional<uint32_t> ReadHeaderNumber(const std::string& value);
+
+}  // namespace vbf

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+namespace vbf {
+
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
@@ -68,3 +70,5 @@ std::optional<uint32_t> ReadHeaderNumber(const std::string& value) {
     }
     return static_cast<uint32_t>(number);
 }
+
+}  // namespace vbf

@@ -10,6 +10,8 @@
 #include <new>
 #include <type_traits>
 
+namespace vbf {
+
 // At least `size` bytes, uninitialised. Release with ReleaseLarge.
 void* AllocateLarge(std::size_t size);
 void ReleaseLarge(void* block) noexcept;
@@ -43,3 +45,5 @@ struct LargeAllocator {
     template <class U>
     bool operator!=(const LargeAllocator<U>&) const noexcept { return false; }
 };
+
+}  // namespace vbf

@@ -1,0 +1,20 @@
+#include "Messages.h"
+
+const char* StatusMessage(vbf::Status status) {
+    using vbf::Status;
+    switch (status) {
+    case Status::Ok: return "converted";
+    case Status::HeaderNotFound: return "Header vbf is not found";
+    case Status::NotVbf: return "Is not vbf";
+    case Status::NoDataBlocks: return "Нет блоков данных";
+    case Status::BlockPastEnd: return "Data block runs past end of file";
+    case Status::BlockOutsideImage: return "Data block is outside the image";
+    case Status::OpenFailed: return "Error open file";
+    case Status::ReadFailed: return "Error read file";
+    case Status::EmptyFile: return "Length file 0 byte";
+    case Status::FileTooLarge: return "File is too large";
+    case Status::OutputIsInput: return "the output is the input file";
+    case Status::WriteFailed: return "Error write file";
+    }
+    return "unknown failure";
+}

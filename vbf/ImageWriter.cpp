@@ -1,0 +1,25 @@
+#include "ImageWriter.h"
+
+#include <utility>
+
+#include "OutputFile.h"
+
+namespace vbf {
+
+void WriteBlocks(const unsigned char* input, std::uint64_t inputLength, std::size_t count, BlockWriter& writer) {
+    BlockCursor cursor(input, inputLength, FindHeaderEnd(input, inputLength));
+    for (std::size_t i = 0; i < count; ++i, cursor.Next()) {
+        writer.Write(cursor.Block());
+    }
+}
+
+ImageWriter::ImageWriter(std::filesystem::path target, const unsigned char* inputEnd, std::uint64_t imageLength)
+    : target_(std::move(target)),
+      imageLength_(imageLength),
+      // Not initialised: the placer sets every byte.
+      image_(NewLargeArray(imageLength)),
+      placer_(inputEnd, image_.get(), imageLength) {}
+
+std::error_code ImageWriter::Commit() { return WriteFileSafely(target_, image_.get(), imageLength_); }
+
+}  // namespace vbf

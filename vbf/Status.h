@@ -1,0 +1,24 @@
+#pragma once
+// Why the library refused a file or could not finish. Callers word the messages.
+#include <cstdint>
+
+namespace vbf {
+
+enum class Status : std::uint8_t {
+    Ok,
+    // The container
+    HeaderNotFound,     // no line starting with "}" ends the header
+    NotVbf,             // "vbf" is not in the header
+    NoDataBlocks,       // nothing follows the header that could be a block
+    BlockPastEnd,       // a block's data runs past the end of the file
+    BlockOutsideImage,  // a block ends beyond the image's capacity
+    // The files
+    OpenFailed,         // the input cannot be opened
+    ReadFailed,         // the input cannot be read whole
+    EmptyFile,          // the input holds no byte
+    FileTooLarge,       // the input is at or over the size that can be converted
+    OutputIsInput,      // writing the output would replace the input
+    WriteFailed,        // the output cannot be written
+};
+
+}  // namespace vbf
