@@ -87,8 +87,11 @@ FormWindow* StateOf(HWND window) { return reinterpret_cast<FormWindow*>(GetWindo
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
+        // From here on the window owns its state: WM_NCDESTROY frees it, also when the
+        // creation fails after this message.
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        auto& maker = *static_cast<std::unique_ptr<FormWindow>*>(create->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(maker.release()));
     }
     FormWindow* state = StateOf(window);
     if (!state) return DefWindowProcW(window, message, wParam, lParam);
@@ -247,17 +250,18 @@ WindowHandle Win32Backend::MakeWindow(TForm& form) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterFormClass(instance);
 
+    // The state is this function's until the window takes it at WM_NCCREATE; a creation
+    // that fails before that message leaves it here.
     auto state = std::make_unique<FormWindow>();
     state->form = &form;
     state->background = CreateSolidBrush(ColorOf(form.Color));
     // Left, Top, Width and Height are the outer rectangle, frame included, as the
     // window is created.
     const HWND window = CreateWindowExW(0, kFormClass, Text(form.Caption).c_str(), WS_OVERLAPPEDWINDOW, form.Left,
-                                        form.Top, form.Width, form.Height, nullptr, nullptr, instance, state.get());
+                                        form.Top, form.Width, form.Height, nullptr, nullptr, instance, &state);
     if (!window) Fail("Making the window " + form.Name.str());
-    FormWindow& made = *state.release();  // the window owns it now, and frees it with itself
     try {
-        MakeControls(window, made, instance);
+        MakeControls(window, *StateOf(window), instance);
     } catch (...) {
         DestroyWindow(window);
         throw;
