@@ -31,6 +31,6 @@ void CheckBaseName(std::string_view path, PathRules rules, std::string_view fold
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view path(reinterpret_cast<const char*>(data), size);
     CheckBaseName(path, PathRules::Windows, "\\:");
-    CheckBaseName(path, PathRules::Posix, "\\:/");
+    CheckBaseName(path, PathRules::Posix, "/");
     return 0;
 }
