@@ -174,8 +174,13 @@ void PressButton(HWND dialog, int id) {
 }
 
 void Click(HWND control) {
-    // Posted, for the same reason as in PressButton.
-    PostMessageW(control, BM_CLICK, 0, 0);
+    // Posted, for the same reason as in PressButton. The mouse's own messages, at the
+    // control's centre: BM_CLICK reaches buttons only.
+    RECT client;
+    GetClientRect(control, &client);
+    const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    PostMessageW(control, WM_LBUTTONUP, 0, centre);
 }
 
 void WaitForForeground(HWND window, DWORD timeoutMs) {

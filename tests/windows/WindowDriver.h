@@ -59,7 +59,7 @@ std::wstring MessageBoxText(HWND box);
 
 // Presses the button with the control id `id` (IDOK, IDCANCEL, ...) of a dialog.
 void PressButton(HWND dialog, int id);
-// Clicks a button or a control that takes clicks.
+// Clicks a button or a control that takes clicks, as the left mouse button does.
 void Click(HWND control);
 // Waits until `window` is the foreground window, the one that the keyboard reaches.
 void WaitForForeground(HWND window, DWORD timeoutMs = 10000);

@@ -1,9 +1,9 @@
 // The Windows program as a person uses it: its window, a conversion through the open
-// dialog, a cancelled dialog and the keyboard, checked from the outside through the Win32
-// API.
+// dialog, a cancelled dialog, the keyboard and the web link, checked from the outside
+// through the Win32 API.
 //
-// Arguments (as the build gives them, Unix paths): the program, and the folder that keeps
-// the screenshots.
+// Arguments (as the build gives them, Unix paths): the program, the marker program (it
+// leaves a sign beside itself when it runs), and the folder that keeps the screenshots.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +18,7 @@
 namespace {
 
 std::wstring programPath;
+std::filesystem::path markerPath;
 std::filesystem::path artefacts;
 
 const std::wstring kTitle = L"Tessarin v-1.1";
@@ -216,14 +217,21 @@ const Keys kKeys[] = {
 INSTANTIATE_TEST_SUITE_P(Table, KeyboardTest, testing::ValuesIn(kKeys),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WindowTest, LabelClickShowsNothingOfItsOwnWhenNoBrowserOpensTheAddress) {
+// The shell takes a name for a file in the current folder before it takes it for a web
+// address, and ".com" names a program. The folder holds a program of the address's name.
+TEST_F(WindowTest, LabelClickRunsNoProgramNamedLikeTheAddressAndShowsNothing) {
+    std::filesystem::copy_file(markerPath, folder_ / "www.example.com");
     const HWND window = Start();
 
     Click(Control(window, L"Static"));
 
-    // Nothing to wait for: whatever the shell does, the program shows nothing.
+    // Nothing to wait for: whatever the shell does, the program shows nothing; and a program
+    // that the shell started leaves its sign well within this time (a tenth of a second here).
     Sleep(1500);
+    EXPECT_EQ(FilesWritten(), std::vector<std::wstring>{L"www.example.com"}) << "the planted program ran";
     EXPECT_EQ(VisibleWindowsOf(window), 1u);
+    EXPECT_EQ(WindowText(window), kTitle);
+    EXPECT_EQ(WindowText(Control(window, L"Static")), L"www.example.com");
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program_->WaitForExit(), 0u);
 }
@@ -244,11 +252,12 @@ TEST_F(WindowTest, CancelledDialogEndsTheProgramAfterItsMessage) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: window_tests <tessarin.exe> <screenshot folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: window_tests <tessarin.exe> <marker.exe> <screenshot folder>\n");
         return 2;
     }
     programPath = HostPath(argv[1]);
-    artefacts = std::filesystem::path(HostPath(argv[2]));
+    markerPath = std::filesystem::path(HostPath(argv[2]));
+    artefacts = std::filesystem::path(HostPath(argv[3]));
     return RUN_ALL_TESTS();
 }
