@@ -1,5 +1,9 @@
 #include "MainForm.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "ConvertCommand.h"
 #include "ShellApi.h"
 
@@ -28,7 +32,29 @@ TForm1::~TForm1() = default;
 
 void TForm1::Button1Click(TObject* /*Sender*/) { ConvertCommand(*OpenDialog1); }
 
-// The label shows the web address; opening the very text it shows keeps the two as one.
+namespace {
+
+// Whether `address` starts with http:// or https://, in any case.
+bool HasWebScheme(const std::string& address) {
+    for (const std::string scheme : {"http://", "https://"}) {
+        if (address.size() >= scheme.size() &&
+            std::equal(scheme.begin(), scheme.end(), address.begin(), [](char wanted, char found) {
+                return wanted == std::tolower(static_cast<unsigned char>(found));
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The label shows the web address; opening the very text it shows keeps the two as one. The
+// shell takes a name for a file of the current folder before it takes it for a web address,
+// and there a name such as www.example.com is a program (".com"): with a web scheme in front
+// the shell can open it only as a web address.
 void TForm1::Label1Click(TObject* /*Sender*/) {
-    ShellExecuteA(Handle(), "open", Label1->Caption.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const AnsiString& shown = Label1->Caption;
+    const AnsiString address = HasWebScheme(shown.str()) ? shown : "http://" + shown;
+    ShellExecuteA(Handle(), "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

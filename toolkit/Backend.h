@@ -42,7 +42,10 @@ public:
     // form itself, as its text otherwise.
     virtual void SetCaption(WindowHandle window, TControl& control, const AnsiString& caption);
     // Shows the window of `form` (made already) and dispatches the user's clicks until the
-    // user closes it; then returns.
+    // user closes it; then returns. Where there is a keyboard, the first control in TabOrder
+    // that takes the focus (a button) has it when the window appears, Tab moves it on by
+    // TabOrder, Enter and Space press the button that has it, and a modal box or dialog gives
+    // it back to the control that had it when it closes.
     virtual void RunEventLoop(TForm& form);
     // Shows the message of an exception, modally; returns once dismissed.
     virtual void ShowException(const AnsiString& message);

@@ -1,6 +1,7 @@
 // The main window as its layout makes it, its two handlers, and the start-up function around
 // it.
 #include <new>
+#include <ostream>
 #include <stdexcept>
 #include <tuple>
 
@@ -85,10 +86,11 @@ TEST_F(MainWindowTest, TheButtonRunsTheConvertCommandOnTheFormsDialog) {
     EXPECT_EQ(Form1->OpenDialog1->FileName.str(), "ecu.vbf");
 }
 
-TEST_F(MainWindowTest, TheLabelOpensTheAddressItShowsAndChangesNothing) {
+TEST_F(MainWindowTest, TheLabelOpensTheAddressItShowsAsAWebAddressAndChangesNothing) {
     Application->CreateForm(Form1);
     Form1->Label1->Click();
-    EXPECT_EQ(backend.messages, std::vector<std::string>{"[Shell] open www.example.com"});
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"[Shell] open http://www.example.com"});
+    EXPECT_EQ(Form1->Label1->Caption.Text().str(), "www.example.com");
     ASSERT_EQ(backend.shellRequests.size(), 1u);
     EXPECT_EQ(backend.shellRequests[0].owner, Form1->Handle());
     EXPECT_EQ(backend.shellRequests[0].parameters, "");
@@ -97,6 +99,36 @@ TEST_F(MainWindowTest, TheLabelOpensTheAddressItShowsAndChangesNothing) {
     EXPECT_TRUE(backend.captionsSet.empty());
     EXPECT_EQ(Form1->Caption.Text().str(), "Tessarin v-1.1");
 }
+
+struct LinkText {
+    const char* name;
+    const char* shown;
+    const char* opened;
+};
+
+void PrintTo(const LinkText& text, std::ostream* out) { *out << text.name; }
+
+class WebLinkTest : public MainWindowTest, public testing::WithParamInterface<LinkText> {};
+
+// Without a web scheme the shell may take the text for a file of the current folder.
+TEST_P(WebLinkTest, TheShellGetsTheLabelsTextWithAWebScheme) {
+    Application->CreateForm(Form1);
+    Form1->Label1->Caption = GetParam().shown;
+    Form1->Label1->Click();
+    EXPECT_EQ(backend.messages, std::vector<std::string>{std::string("[Shell] open ") + GetParam().opened});
+}
+
+const LinkText kLinkTexts[] = {
+    {"HostName", "www.example.com", "http://www.example.com"},
+    {"HostAndPort", "www.example.com:8080", "http://www.example.com:8080"},
+    {"Http", "http://www.example.com", "http://www.example.com"},
+    {"Https", "https://www.example.com/tools", "https://www.example.com/tools"},
+    {"SchemeInCapitals", "HTTPS://WWW.EXAMPLE.COM", "HTTPS://WWW.EXAMPLE.COM"},
+    {"FileScheme", "file:///C:/www.example.com", "http://file:///C:/www.example.com"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WebLinkTest, testing::ValuesIn(kLinkTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, StartUpRunsTheTitledWindowAndReturnsZero) {
     EXPECT_EQ(StartUp(), 0);

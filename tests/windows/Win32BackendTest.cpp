@@ -1,5 +1,5 @@
 // The Win32 backend in this process, with real windows: what happens when Windows refuses to
-// make a form's window.
+// make a form's window, and the keyboard on a form of several controls.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <ostream>
 #include <regex>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Exception.h"
 #include "Forms.h"
 #include "Win32Backend.h"
+#include "WindowDriver.h"
 
 namespace {
 
@@ -98,6 +102,14 @@ private:
     HHOOK hook_;
 };
 
+class Win32BackendTest : public testing::Test {
+protected:
+    void SetUp() override { SetBackend(&backend_); }
+    void TearDown() override { SetBackend(nullptr); }
+
+    Win32Backend backend_;
+};
+
 struct Refusal {
     const char* name;
     UINT message;
@@ -105,14 +117,7 @@ struct Refusal {
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 
-class RefusedWindowTest : public testing::TestWithParam<Refusal> {
-protected:
-    void SetUp() override { SetBackend(&backend_); }
-    void TearDown() override { SetBackend(nullptr); }
-
-private:
-    Win32Backend backend_;
-};
+class RefusedWindowTest : public Win32BackendTest, public testing::WithParamInterface<Refusal> {};
 
 TEST_P(RefusedWindowTest, IsAnExceptionWithTheWindowsErrorAndFreesTheWindowsStateOnce) {
     TForm form(nullptr);
@@ -143,5 +148,73 @@ const Refusal kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, RefusedWindowTest, testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A control on `form`, named and captioned `name`, as a layout would make it.
+template <class TControlClass>
+TControlClass* Add(TForm& form, const char* name, int top) {
+    auto* control = new TControlClass(&form);  // the form owns it
+    control->Name = name;
+    control->Caption = name;
+    control->Parent = &form;
+    control->Left = 10;
+    control->Top = top;
+    control->Width = 100;
+    control->Height = 25;
+    return control;
+}
+
+// Two buttons made in the opposite of their tab order, and a label. Each button shows a box.
+TEST_F(Win32BackendTest, TheKeyboardGoesByTabOrderPastTheLabelAndFindsTheFocusWhereItWasAfterABox) {
+    TForm form(nullptr);
+    form.Caption = "Keyboard";
+    form.Width = 200;
+    form.Height = 200;
+    TButton* second = Add<TButton>(form, "Second", 10);
+    second->TabOrder = 1;
+    Add<TLabel>(form, "Label", 50);
+    TButton* first = Add<TButton>(form, "First", 90);
+    std::vector<std::string> pressed;
+    for (TButton* button : {first, second}) {
+        button->OnClick = [this, &pressed](TObject* sender) {
+            pressed.push_back(static_cast<TButton*>(sender)->Name.str());
+            backend_.ShowMessage("Pressed", "Box");
+        };
+    }
+    const auto window = static_cast<HWND>(form.Handle());
+
+    // The user, on a thread of their own while the window's loop runs on this one.
+    std::string failure;
+    std::thread user([window, &failure] {
+        const auto answerBox = [window] {
+            PressButton(WaitForDialogOf(GetCurrentProcessId(), L"Box"), IDOK);
+            WaitForForeground(window);
+        };
+        try {
+            WaitForForeground(window);
+            PressKey(VK_RETURN);  // First has the focus
+            answerBox();
+            PressKey(VK_TAB);  // to Second
+            PressKey(VK_RETURN);
+            answerBox();
+            PressKey(VK_RETURN);  // Second has the focus again
+            answerBox();
+            PressKey(VK_TAB);  // past the label, round to First
+            PressKey(VK_RETURN);
+            answerBox();
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    backend_.RunEventLoop(form);
+    user.join();
+
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(pressed, (std::vector<std::string>{"First", "Second", "Second", "First"}));
+}
 
 }  // namespace

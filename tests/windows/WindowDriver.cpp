@@ -139,7 +139,7 @@ HWND DrivenProcess::WaitForWindow(const std::wstring& title, DWORD timeoutMs) co
 }
 
 HWND DrivenProcess::WaitForDialog(const std::wstring& caption, DWORD timeoutMs) const {
-    return WaitForTopLevel(info_.dwProcessId, caption, L"#32770", timeoutMs);
+    return WaitForDialogOf(info_.dwProcessId, caption, timeoutMs);
 }
 
 DWORD DrivenProcess::WaitForExit(DWORD timeoutMs) {
@@ -150,6 +150,10 @@ DWORD DrivenProcess::WaitForExit(DWORD timeoutMs) {
     DWORD status = 0;
     GetExitCodeProcess(info_.hProcess, &status);
     return status;
+}
+
+HWND WaitForDialogOf(DWORD processId, const std::wstring& caption, DWORD timeoutMs) {
+    return WaitForTopLevel(processId, caption, L"#32770", timeoutMs);
 }
 
 std::wstring MessageBoxText(HWND box) {
@@ -170,8 +174,36 @@ void PressButton(HWND dialog, int id) {
 }
 
 void Click(HWND control) {
-    // Posted, for the same reason as in PressButton.
-    PostMessageW(control, BM_CLICK, 0, 0);
+    // Posted, for the same reason as in PressButton. The mouse's own messages, at the
+    // control's centre: BM_CLICK reaches buttons only.
+    RECT client;
+    GetClientRect(control, &client);
+    const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    PostMessageW(control, WM_LBUTTONUP, 0, centre);
+}
+
+void WaitForForeground(HWND window, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (GetForegroundWindow() != window) {
+        if (GetTickCount64() >= deadline) {
+            throw DriverError("the window \"" + Utf8(WindowText(window)) + "\" did not come to the foreground within " +
+                              std::to_string(timeoutMs) + " ms");
+        }
+        Sleep(kPollMs);
+    }
+}
+
+void PressKey(WORD virtualKey) {
+    INPUT strokes[2] = {};
+    for (INPUT& stroke : strokes) {
+        stroke.type = INPUT_KEYBOARD;
+        stroke.ki.wVk = virtualKey;
+    }
+    strokes[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    if (SendInput(2, strokes, sizeof(INPUT)) != 2) {
+        throw DriverError(LastErrorText("pressing the key " + std::to_string(virtualKey)));
+    }
 }
 
 HWND FileNameEdit(HWND openDialog) {

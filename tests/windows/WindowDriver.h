@@ -51,13 +51,21 @@ private:
     bool ended_ = false;
 };
 
+// A visible dialog (message box, file dialog) of the process `processId` with the caption
+// `caption`.
+HWND WaitForDialogOf(DWORD processId, const std::wstring& caption, DWORD timeoutMs = 10000);
 // The text of a message box.
 std::wstring MessageBoxText(HWND box);
 
 // Presses the button with the control id `id` (IDOK, IDCANCEL, ...) of a dialog.
 void PressButton(HWND dialog, int id);
-// Clicks a button or a control that takes clicks.
+// Clicks a button or a control that takes clicks, as the left mouse button does.
 void Click(HWND control);
+// Waits until `window` is the foreground window, the one that the keyboard reaches.
+void WaitForForeground(HWND window, DWORD timeoutMs = 10000);
+// Presses and releases a key (VK_RETURN, VK_TAB, ...) on the keyboard: it goes to the
+// control that has the focus in the foreground window.
+void PressKey(WORD virtualKey);
 // The edit box of the file name in the open dialog.
 HWND FileNameEdit(HWND openDialog);
 

@@ -1,23 +1,30 @@
 // The Windows program as a person uses it: its window, a conversion through the open
-// dialog, and a cancelled dialog, checked from the outside through the Win32 API.
+// dialog, a cancelled dialog, the keyboard and the web link, checked from the outside
+// through the Win32 API.
 //
-// Arguments (as the build gives them, Unix paths): the program, and the folder that keeps
-// the screenshots.
+// Arguments (as the build gives them, Unix paths): the program, the marker program (it
+// leaves a sign beside itself when it runs), and the folder that keeps the screenshots.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "WindowDriver.h"
 
 namespace {
 
 std::wstring programPath;
+std::filesystem::path markerPath;
 std::filesystem::path artefacts;
 
 const std::wstring kTitle = L"Tessarin v-1.1";
+// The caption's Windows-1251 bytes read as Cyrillic whatever the ANSI code page is (Wine
+// takes it from the locale: 1252 under C.UTF-8).
+const std::wstring kReportCaption = L"\u0421\u043e\u043e\u0431\u0449\u0435\u043d\u0438\u0435";  // Сообщение
 
 std::string BE32(uint32_t value) {
     return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
@@ -160,9 +167,7 @@ TEST_F(WindowTest, ConvertsTheFileTypedIntoTheOpenDialog) {
     Shot(L"open-dialog");
     PressButton(dialog, IDOK);
 
-    // The caption's Windows-1251 bytes read as Cyrillic whatever the ANSI code page is
-    // (Wine takes it from the locale: 1252 under C.UTF-8).
-    const HWND report = program_->WaitForDialog(L"\u0421\u043e\u043e\u0431\u0449\u0435\u043d\u0438\u0435");  // Сообщение
+    const HWND report = program_->WaitForDialog(kReportCaption);
     EXPECT_EQ(MessageBoxText(report), L"Converting vbf - ok");
     Shot(L"converted");
     std::ifstream image(folder_ / "flash.bin", std::ios::binary);
@@ -170,20 +175,63 @@ TEST_F(WindowTest, ConvertsTheFileTypedIntoTheOpenDialog) {
     EXPECT_FALSE(std::filesystem::exists(input.parent_path() / "flash.bin"));
     PressButton(report, IDOK);
 
-    // Back to the window, which stays until it is closed.
+    // Back to the window, with the focus on its button again: Enter starts the next run,
+    // which converts the file confirmed before when its dialog is cancelled.
     EXPECT_EQ(program_->WaitForWindow(kTitle), window);
+    WaitForForeground(window);
+    PressKey(VK_RETURN);
+    const HWND prompt = program_->WaitForDialog(L"Message");
+    EXPECT_EQ(MessageBoxText(prompt), L"Open file");
+    PressButton(prompt, IDOK);
+    PressButton(program_->WaitForDialog(L"Open"), IDCANCEL);
+    PressButton(program_->WaitForDialog(kReportCaption), IDOK);
+
+    // The window stays until it is closed.
+    WaitForForeground(window);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program_->WaitForExit(), 0u);
 }
 
-TEST_F(WindowTest, LabelClickShowsNothingOfItsOwnWhenNoBrowserOpensTheAddress) {
+struct Keys {
+    const char* name;
+    std::vector<WORD> pressed;
+};
+
+void PrintTo(const Keys& keys, std::ostream* out) { *out << keys.name; }
+
+class KeyboardTest : public WindowTest, public testing::WithParamInterface<Keys> {};
+
+// From the start the button has the focus; Tab stays on it, for the label takes none.
+TEST_P(KeyboardTest, RightAfterStartTheKeysPressTheButton) {
+    WaitForForeground(Start());
+    for (WORD key : GetParam().pressed) PressKey(key);
+    EXPECT_EQ(MessageBoxText(program_->WaitForDialog(L"Message")), L"Open file");
+}
+
+const Keys kKeys[] = {
+    {"Enter", {VK_RETURN}},
+    {"Space", {VK_SPACE}},
+    {"TabThenEnter", {VK_TAB, VK_RETURN}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyboardTest, testing::ValuesIn(kKeys),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The shell takes a name for a file in the current folder before it takes it for a web
+// address, and ".com" names a program. The folder holds a program of the address's name.
+TEST_F(WindowTest, LabelClickRunsNoProgramNamedLikeTheAddressAndShowsNothing) {
+    std::filesystem::copy_file(markerPath, folder_ / "www.example.com");
     const HWND window = Start();
 
     Click(Control(window, L"Static"));
 
-    // Nothing to wait for: whatever the shell does, the program shows nothing.
+    // Nothing to wait for: whatever the shell does, the program shows nothing; and a program
+    // that the shell started leaves its sign well within this time (a tenth of a second here).
     Sleep(1500);
+    EXPECT_EQ(FilesWritten(), std::vector<std::wstring>{L"www.example.com"}) << "the planted program ran";
     EXPECT_EQ(VisibleWindowsOf(window), 1u);
+    EXPECT_EQ(WindowText(window), kTitle);
+    EXPECT_EQ(WindowText(Control(window, L"Static")), L"www.example.com");
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program_->WaitForExit(), 0u);
 }
@@ -204,11 +252,12 @@ TEST_F(WindowTest, CancelledDialogEndsTheProgramAfterItsMessage) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: window_tests <tessarin.exe> <screenshot folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: window_tests <tessarin.exe> <marker.exe> <screenshot folder>\n");
         return 2;
     }
     programPath = HostPath(argv[1]);
-    artefacts = std::filesystem::path(HostPath(argv[2]));
+    markerPath = std::filesystem::path(HostPath(argv[2]));
+    artefacts = std::filesystem::path(HostPath(argv[3]));
     return RUN_ALL_TESTS();
 }

@@ -65,6 +65,9 @@ struct FormWindow {
     std::map<HWND, TControl*> controls;
     std::vector<HFONT> fonts;
     bool endsEventLoop = false;
+    // The control that the form passes the keyboard focus on to whenever it gets it: the
+    // first in tab order, then the one that had the focus when the form was last left.
+    HWND focus = nullptr;
 
     ~FormWindow() {
         for (HFONT font : fonts) DeleteObject(font);
@@ -121,6 +124,26 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             }
         }
         break;
+    case WM_SETFOCUS:
+        // As a dialog does: Windows gives the focus to the form when it is shown and whenever
+        // it is active again (after a modal box, or another program), and the form gives it
+        // to its control.
+        if (state->focus) {
+            SetFocus(state->focus);
+            return 0;
+        }
+        break;
+    case WM_ACTIVATE:
+        // Left for a modal box or another program.
+        if (LOWORD(wParam) == WA_INACTIVE && state->ControlOf(GetFocus())) state->focus = GetFocus();
+        break;
+    case DM_GETDEFID:
+        // Asked when Enter is pressed: the button with the focus is the one that Enter
+        // presses (Space presses it by itself).
+        if (dynamic_cast<TButton*>(state->ControlOf(GetFocus()))) {
+            return MAKELRESULT(GetDlgCtrlID(GetFocus()), DC_HASDEFID);
+        }
+        break;
     case WM_DESTROY:
         if (state->endsEventLoop) PostQuitMessage(0);
         break;
@@ -148,8 +171,8 @@ void RegisterFormClass(HINSTANCE instance) {
 }
 
 // Buttons are made with WS_TABSTOP; the keyboard visits them in their z-order, which is set
-// here from their TabOrder.
-void ApplyTabOrder(const FormWindow& state, std::vector<TButton*> buttons) {
+// here from their TabOrder. The first of them takes the focus when the window is shown.
+void ApplyTabOrder(FormWindow& state, std::vector<TButton*> buttons) {
     std::stable_sort(buttons.begin(), buttons.end(),
                      [](const TButton* a, const TButton* b) { return a->TabOrder < b->TabOrder; });
     HWND previous = HWND_TOP;
@@ -158,6 +181,7 @@ void ApplyTabOrder(const FormWindow& state, std::vector<TButton*> buttons) {
         SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previous = window;
     }
+    if (!buttons.empty()) state.focus = state.WindowOf(*buttons.front());
 }
 
 struct ControlWindow {
