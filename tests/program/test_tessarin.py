@@ -96,7 +96,7 @@ class TerminalFormTest(unittest.TestCase):
 
     def test_buttons_and_labels_go_by_name_too(self):
         status, lines = self.run_script("Button1\n\necu.vbf\n\nLabel1\nq\n")
-        self.assertEqual((status, lines), (0, FORM + PROMPT + [DONE] + FORM + ["[Shell] open www.example.com"] + FORM))
+        self.assertEqual((status, lines), (0, FORM + PROMPT + [DONE] + FORM + ["[Shell] open http://www.example.com"] + FORM))
 
     def test_a_first_run_with_the_dialog_cancelled_ends_the_program(self):
         status, lines = self.run_script("1\n\n\n\nq\n")
@@ -128,7 +128,7 @@ class TerminalFormTest(unittest.TestCase):
 
     def test_the_label_opens_the_address_and_changes_nothing(self):
         status, lines = self.run_script("2\nq\n")
-        self.assertEqual((status, lines), (0, FORM + ["[Shell] open www.example.com"] + FORM))
+        self.assertEqual((status, lines), (0, FORM + ["[Shell] open http://www.example.com"] + FORM))
         self.assertEqual(self.files(), ["ecu.vbf"])
 
     def test_every_failure_shows_its_message_and_ends_the_program_with_status_zero(self):
