@@ -70,21 +70,11 @@ TrailerCheck CheckTrailer(const vbf::BlockRecord& block, uint16_t computed) {
     return {Hex(stored, 4), ok ? "ok" : "MISMATCH", ok};
 }
 
-// Calls `visit` with each of the scan's blocks, in file order.
-template <class Visit>
-void ForEachBlock(const unsigned char* input, uint64_t inputLength, uint64_t headerEnd, size_t count, Visit visit) {
-    vbf::BlockCursor cursor(input, inputLength, headerEnd);
-    for (size_t i = 0; i < count; ++i, cursor.Next()) {
-        visit(cursor.Block());
-    }
-}
-
-bool PrintBlocks(std::ostream& out, const unsigned char* input, uint64_t inputLength, uint64_t headerEnd,
-                 size_t count) {
+bool PrintBlocks(std::ostream& out, const unsigned char* input, uint64_t inputLength, const vbf::BlockScan& scan) {
     out << "  block  file offset  address     image offset      length  trailer  computed\n";
     bool allOk = true;
     size_t index = 0;
-    ForEachBlock(input, inputLength, headerEnd, count, [&](const vbf::BlockRecord& block) {
+    vbf::ForEachBlock(input, inputLength, scan, [&](const vbf::BlockRecord& block) {
         const uint16_t computed = Checksum<Crc16CcittFalse>(block.data, block.length);
         const TrailerCheck trailer = CheckTrailer(block, computed);
         allOk = allOk && trailer.ok;
@@ -112,12 +102,11 @@ bool PrintFileChecksum(std::ostream& out, std::string_view header, const unsigne
 }
 
 // The stored addresses that blocks fill, before the image drops their top byte.
-void PrintImage(std::ostream& out, const unsigned char* input, uint64_t inputLength, uint64_t headerEnd,
-                const vbf::BlockScan& scan) {
+void PrintImage(std::ostream& out, const unsigned char* input, uint64_t inputLength, const vbf::BlockScan& scan) {
     out << "  image: " << scan.imageLength << " bytes, ";
     uint64_t low = UINT64_MAX;
     uint64_t high = 0;
-    ForEachBlock(input, inputLength, headerEnd, scan.count, [&](const vbf::BlockRecord& block) {
+    vbf::ForEachBlock(input, inputLength, scan, [&](const vbf::BlockRecord& block) {
         if (block.length > 0) {
             low = std::min<uint64_t>(low, block.address);
             high = std::max<uint64_t>(high, uint64_t{block.address} + block.length - 1);
@@ -133,11 +122,10 @@ void PrintImage(std::ostream& out, const unsigned char* input, uint64_t inputLen
 }  // namespace
 
 bool PrintInfo(std::ostream& out, const unsigned char* input, uint64_t inputLength, const vbf::BlockScan& scan) {
-    const uint64_t headerEnd = vbf::FindHeaderEnd(input, inputLength);
-    const std::string_view header(reinterpret_cast<const char*>(input), headerEnd);
+    const std::string_view header(reinterpret_cast<const char*>(input), scan.headerEnd);
     PrintHeaderFields(out, header);
-    const bool blocksOk = PrintBlocks(out, input, inputLength, headerEnd, scan.count);
-    const bool fileOk = PrintFileChecksum(out, header, input + headerEnd, inputLength - headerEnd);
-    PrintImage(out, input, inputLength, headerEnd, scan);
+    const bool blocksOk = PrintBlocks(out, input, inputLength, scan);
+    const bool fileOk = PrintFileChecksum(out, header, input + scan.headerEnd, inputLength - scan.headerEnd);
+    PrintImage(out, input, inputLength, scan);
     return blocksOk && fileOk;
 }

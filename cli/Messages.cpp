@@ -13,7 +13,6 @@ const char* StatusMessage(vbf::Status status) {
     case Status::ReadFailed: return "Error read file";
     case Status::EmptyFile: return "Length file 0 byte";
     case Status::FileTooLarge: return "File is too large";
-    case Status::OutputIsInput: return "the output is the input file";
     case Status::WriteFailed: return "Error write file";
     }
     return "unknown failure";

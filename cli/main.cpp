@@ -138,7 +138,7 @@ public:
         }
         const unsigned char* const data = input.file.data.get();
         vbf::ImageWriter image(outputPath, data + input.file.length, input.scan.imageLength);
-        vbf::WriteBlocks(data, input.file.length, input.scan.count, image);
+        vbf::WriteBlocks(data, input.file.length, input.scan, image);
         if (image.Commit()) {
             return Refuse(file, StatusMessage(vbf::Status::WriteFailed));
         }

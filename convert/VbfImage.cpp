@@ -44,12 +44,11 @@ unsigned char VbfToImage(const unsigned char* input, uint32_t inputLength, unsig
     table.reserve(scan.count);
     table.resize(scan.count);
     vbf::ImagePlacer placer(input + inputLength, image, scan.imageLength);
-    vbf::BlockCursor cursor(input, inputLength, vbf::FindHeaderEnd(input, inputLength));
-    for (size_t i = 0; i < scan.count; ++i, cursor.Next()) {
-        const vbf::BlockRecord block = cursor.Block();
+    size_t i = 0;
+    vbf::ForEachBlock(input, inputLength, scan, [&](const vbf::BlockRecord& block) {
         placer.Place(block.address, block.data, block.length);
-        table[i] = {block.address, block.length, block.data};
-    }
+        table[i++] = {block.address, block.length, block.data};
+    });
     BlockTable = std::move(table);
     imageSize = static_cast<uint32_t>(scan.imageLength);
     return kImageBuilt;

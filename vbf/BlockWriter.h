@@ -16,8 +16,11 @@ public:
     virtual std::error_code Commit() = 0;
 };
 
-// Hands the first `count` blocks of `input` (a container that ScanContainer accepted, with
-// that count) to `writer`, in file order.
-void WriteBlocks(const unsigned char* input, std::uint64_t inputLength, std::size_t count, BlockWriter& writer);
+// Hands the blocks of `input`, a container that ScanContainer accepted as `scan`, to `writer`
+// in file order.
+inline void WriteBlocks(const unsigned char* input, std::uint64_t inputLength, const BlockScan& scan,
+                        BlockWriter& writer) {
+    ForEachBlock(input, inputLength, scan, [&writer](const BlockRecord& block) { writer.Write(block); });
+}
 
 }  // namespace vbf

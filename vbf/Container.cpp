@@ -62,16 +62,16 @@ bool BlockCursor::DataFits() const {
 
 BlockScan ScanContainer(const unsigned char* input, std::uint64_t inputLength, std::uint64_t imageCapacity) {
     BlockScan scan;
-    const std::uint64_t headerEnd = FindHeaderEnd(input, inputLength);
-    if (headerEnd == 0) {
+    scan.headerEnd = FindHeaderEnd(input, inputLength);
+    if (scan.headerEnd == 0) {
         scan.status = Status::HeaderNotFound;
         return scan;
     }
-    if (!HeaderHasSignature(input, headerEnd)) {
+    if (!HeaderHasSignature(input, scan.headerEnd)) {
         scan.status = Status::NotVbf;
         return scan;
     }
-    for (BlockCursor cursor(input, inputLength, headerEnd); cursor.AtBlock(); cursor.Next()) {
+    for (BlockCursor cursor(input, inputLength, scan.headerEnd); cursor.AtBlock(); cursor.Next()) {
         if (!cursor.DataFits()) {
             scan.status = Status::BlockPastEnd;
             return scan;

@@ -65,6 +65,7 @@ private:
 // What the block checks found.
 struct BlockScan {
     Status status = Status::Ok;
+    std::uint64_t headerEnd = 0;        // where the blocks begin
     std::size_t count = 0;              // blocks that passed, in file order
     std::uint64_t imageLength = 0;      // the largest end of a placed block (24-bit rule)
 };
@@ -73,5 +74,15 @@ struct BlockScan {
 // header end, the signature, then every block in file order (its data within the input,
 // its placement within `imageCapacity`), and at last that there is a block at all.
 BlockScan ScanContainer(const unsigned char* input, std::uint64_t inputLength, std::uint64_t imageCapacity);
+
+// Calls `visit` with each block that `scan` (ScanContainer's, of this input) passed, in file
+// order.
+template <class Visit>
+void ForEachBlock(const unsigned char* input, std::uint64_t inputLength, const BlockScan& scan, Visit visit) {
+    BlockCursor cursor(input, inputLength, scan.headerEnd);
+    for (std::size_t i = 0; i < scan.count; ++i, cursor.Next()) {
+        visit(cursor.Block());
+    }
+}
 
 }  // namespace vbf

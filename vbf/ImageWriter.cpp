@@ -6,13 +6,6 @@
 
 namespace vbf {
 
-void WriteBlocks(const unsigned char* input, std::uint64_t inputLength, std::size_t count, BlockWriter& writer) {
-    BlockCursor cursor(input, inputLength, FindHeaderEnd(input, inputLength));
-    for (std::size_t i = 0; i < count; ++i, cursor.Next()) {
-        writer.Write(cursor.Block());
-    }
-}
-
 ImageWriter::ImageWriter(std::filesystem::path target, const unsigned char* inputEnd, std::uint64_t imageLength)
     : target_(std::move(target)),
       imageLength_(imageLength),

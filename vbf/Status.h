@@ -17,7 +17,6 @@ enum class Status : std::uint8_t {
     ReadFailed,         // the input cannot be read whole
     EmptyFile,          // the input holds no byte
     FileTooLarge,       // the input is at or over the size that can be converted
-    OutputIsInput,      // writing the output would replace the input
     WriteFailed,        // the output cannot be written
 };
 
