@@ -9,7 +9,6 @@ import queue
 import resource
 import shlex
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
@@ -20,7 +19,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "examples"))
 import vbfgen  # noqa: E402
-import safe_output  # noqa: E402
+import support  # noqa: E402
 
 PROGRAM = ROOT / "build" / "native" / "tessarin"
 # A command that every run of the program goes through, such as a memory checker.
@@ -33,18 +32,8 @@ DONE = "[Сообщение] Converting vbf - ok"
 
 
 def image_of(vbf: bytes) -> bytes:
-    """What the conversion must write: every block at its address modulo 16 MiB, zeros
-    between, up to the largest block end."""
-    body = vbf[vbf.index(b"\n}") + 2:]
-    blocks, p = [], 0
-    while p + 8 < len(body):
-        address, length = struct.unpack_from(">II", body, p)
-        blocks.append((address % (1 << 24), body[p + 8:p + 8 + length]))
-        p += 10 + length
-    image = bytearray(max(a + len(d) for a, d in blocks))
-    for address, data in blocks:
-        image[address:address + len(data)] = data
-    return bytes(image)
+    """What the conversion of `vbf` must write."""
+    return support.image_of(support.blocks_of(vbf))
 
 
 OTHER_VBF = vbfgen.vbf([(0x00010000, b"\xA5" * 40), (0xFF000008, b"top byte dropped")])
@@ -93,6 +82,13 @@ class TerminalFormTest(unittest.TestCase):
         self.assertEqual((status, lines), (0, FORM + PROMPT + [DONE] + FORM))
         self.assertEqual(self.files(), ["flash.bin", "in"])
         self.assertEqual((self.dir / "flash.bin").read_bytes(), image_of(vbfgen.sample()))
+
+    def test_answers_may_end_in_carriage_returns(self):
+        # A script written on Windows: every answer ends in CR LF.
+        status, lines = self.run_script("1\r\n\r\necu.vbf\r\n\r\n2\r\nq\r\n")
+        self.assertEqual((status, lines),
+                         (0, FORM + PROMPT + [DONE] + FORM + ["[Shell] open http://www.example.com"] + FORM))
+        self.assertEqual((self.dir / "ecu.bin").read_bytes(), image_of(vbfgen.sample()))
 
     def test_buttons_and_labels_go_by_name_too(self):
         status, lines = self.run_script("Button1\n\necu.vbf\n\nLabel1\nq\n")
@@ -163,14 +159,14 @@ class TerminalFormTest(unittest.TestCase):
                  "refused": (0, FORM + PROMPT + ["[Ошибка] Error write file"]),
                  "killed": (-signal.SIGXFSZ, FORM + PROMPT)}
         for old in (None, old_image):
-            for outcome in safe_output.OUTCOMES:
+            for outcome in support.OUTCOMES:
                 with self.subTest(old=old, outcome=outcome):
                     self.fresh_folder()
                     if old:
                         (self.dir / "ecu.bin").write_bytes(old)
-                    result = self.run_script("1\n\necu.vbf\n\nq\n", preexec_fn=safe_output.staging(outcome))
+                    result = self.run_script("1\n\necu.vbf\n\nq\n", preexec_fn=support.staging(outcome))
                     self.assertEqual(result, shown[outcome])
-                    safe_output.check_folder(self, self.dir, "ecu.bin", outcome, image_of(vbfgen.sample()), old)
+                    support.check_folder(self, self.dir, "ecu.bin", outcome, image_of(vbfgen.sample()), old)
                     self.assertEqual((self.dir / "ecu.vbf").read_bytes(), vbfgen.sample())
 
     def test_an_input_named_like_its_image_is_never_replaced(self):

@@ -2,6 +2,7 @@
 """vbf2bin as a user or a script meets it: the images it writes, what it prints, its exit
 status. Usage: test_vbf2bin.py PATH_TO_VBF2BIN [unittest options]"""
 import os
+import resource
 import signal
 import subprocess
 import struct
@@ -12,23 +13,14 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "examples"))
 import vbfgen  # noqa: E402
-import safe_output  # noqa: E402
+from support import image_of  # noqa: E402
+import support  # noqa: E402
 
 PROGRAM = None  # the program under test, from the command line
 SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.vbf"
 
 USAGE = "usage: vbf2bin [-o DIR] FILE..."
 NO_BLOCKS = "Нет блоков данных"
-
-
-def image_of(blocks):
-    """The image the window program writes: every block's data at its address modulo
-    16 MiB, zero bytes between, up to the end of the highest block."""
-    placed = [(address & 0xFFFFFF, data) for address, data in blocks]
-    image = bytearray(max(offset + len(data) for offset, data in placed))
-    for offset, data in placed:
-        image[offset:offset + len(data)] = data
-    return bytes(image)
 
 
 TWO_BLOCKS = [(0x20, b"\x44\x55"), (0x10, b"\x11\x22\x33")]
@@ -116,6 +108,22 @@ class ConvertTest(ProgramTest):
         self.assertEqual(err, f"vbf2bin: b.vbf: {NO_BLOCKS}\n")
         self.assertEqual(self.images(), ["a.bin", "c.bin"])
 
+    def test_a_file_too_large_for_memory_fails_alone(self):
+        if b"__asan_init" in Path(PROGRAM).read_bytes():
+            self.skipTest("a memory checker reserves more address space than the limit allows")
+        self.write("a.vbf", GOOD)
+        with open(self.dir / "large.vbf", "wb") as large:
+            large.truncate(200 << 20)  # sparse: 200 MB cannot be held in 128 MB of address space
+        self.write("c.vbf", GOOD)
+
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (128 << 20, 128 << 20))
+
+        status, out, err = self.run_program("a.vbf", "large.vbf", "c.vbf", preexec_fn=limit_memory)
+        self.assertEqual((status, err), (1, "vbf2bin: large.vbf: Not enough memory\n"))
+        self.assertEqual(out, f"a.vbf -> a.bin ({GOOD_SIZE} bytes)\nc.vbf -> c.bin ({GOOD_SIZE} bytes)\n")
+        self.assertEqual(self.images(), ["a.bin", "c.bin"])
+
     def test_output_folder(self):
         self.write("in/ecu.vbf", GOOD)
         (self.dir / "out").mkdir()
@@ -160,15 +168,15 @@ class SafeOutputTest(ProgramTest):
                  "refused": (1, "", "vbf2bin: ecu.vbf: Error write file\n"),
                  "killed": (-signal.SIGXFSZ, "", "")}
         for old in (None, old_image):
-            for outcome in safe_output.OUTCOMES:
+            for outcome in support.OUTCOMES:
                 with self.subTest(old=old, outcome=outcome):
                     self.setUp()
                     self.write("ecu.vbf", content)
                     if old:
                         self.write("ecu.bin", old)
-                    self.assertEqual(self.run_program("ecu.vbf", preexec_fn=safe_output.staging(outcome)),
+                    self.assertEqual(self.run_program("ecu.vbf", preexec_fn=support.staging(outcome)),
                                      shown[outcome])
-                    safe_output.check_folder(self, self.dir, "ecu.bin", outcome, image_of(blocks), old)
+                    support.check_folder(self, self.dir, "ecu.bin", outcome, image_of(blocks), old)
                     self.assertEqual((self.dir / "ecu.vbf").read_bytes(), content)
 
     def test_an_input_is_never_its_own_output(self):
@@ -301,6 +309,21 @@ class InfoTest(ProgramTest):
                 warnings = [line for line in out.splitlines() if "warning" in line]
                 self.assertEqual(warnings, [expected_warning] if expected_warning else [])
                 self.assertEqual(self.images(), [])
+
+    def test_numbers_written_in_decimal(self):
+        body = vbfgen.block(0x10, b"\x01\x02")
+        fields = [(name, "16" if name == "data_format_identifier" else value)
+                  for name, value in vbfgen.DEFAULT_FIELDS]
+        header = vbfgen.header(fields)
+        checksum = vbfgen.crc32(body)
+        header = header.replace(b"\n}", f"\nfile_checksum = {checksum};\n}}".encode(), 1)
+        self.write("ecu.vbf", header + body)
+        status, out, err = self.run_program("--info", "ecu.vbf")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(self.line(out, "file checksum:"),
+                         f"file checksum: CRC-32 0x{checksum:08X}, file_checksum {checksum}: ok")
+        self.assertIn("  warning: data_format_identifier 16 means compressed or encrypted data;"
+                      " the image would hold it as stored", out.splitlines())
 
     def test_fields_only_as_statements(self):
         header = (b"// file_checksum = 0x12345678;\nvbf_version = 2.6;\nheader {\n"

@@ -34,7 +34,10 @@ TEST(EncodingTest, StoredTextsReadAsUtf8) {
                           Case{Messages::kCaptionMessageRu, "Сообщение"},
                           Case{Messages::kNoDataBlocks, "Нет блоков данных"},
                           Case{"\xA8\xB8\x88\xB9 ok", "Ёё€№ ok"},
-                          Case{"\x98", "\xEF\xBF\xBD"}}) {
+                          Case{"\x98", "\xEF\xBF\xBD"},
+                          // Where the table's runs meet: ASCII, the mapped half, the alphabet.
+                          Case{"\x7F", "\x7F"}, Case{"\x80", "Ђ"}, Case{"\xBF", "ї"},
+                          Case{"\xC0", "А"}, Case{"\xFF", "я"}}) {
         EXPECT_EQ(Cp1251ToUtf8(c.stored), c.shown);
     }
 }

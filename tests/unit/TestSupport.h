@@ -20,6 +20,7 @@
 #include "Encoding.h"
 #include "Exception.h"
 #include "Forms.h"
+#include "VbfBuilders.h"
 
 class RecordingBackend : public Backend {
 public:
@@ -138,17 +139,6 @@ inline std::string ReadFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::string BE32(uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-            static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-
-// One data block as stored: address, length, data, then the trailer (pass fewer than two
-// trailer bytes for a cut file).
-inline std::string Block(uint32_t address, const std::string& data, const std::string& trailer = std::string(2, '\0')) {
-    return BE32(address) + BE32(static_cast<uint32_t>(data.size())) + data + trailer;
-}
-
 // Stages a file that opens but cannot be read: a folder. Windows opens no folder as a file,
 // and Wine does not enforce the byte-range locks that would stage it there: the calling test
 // is skipped (check IsSkipped() after the call).
@@ -170,4 +160,3 @@ inline void MakeFullOutput(const std::filesystem::path& name) {
     std::filesystem::create_symlink("/dev/full", name);
 }
 
-inline const std::string kHeader = "vbf_version = 2.6;\nheader {\n  sw_part_type = EXE;\n}";

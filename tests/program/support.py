@@ -1,7 +1,30 @@
-"""What both programs must do with a file the user already has: the cases of a write that
-succeeds, fails, or is cut short by the end of the process, and how to stage them."""
+"""What the program tests of both programs share: the image a conversion must write, and the
+cases of a write that succeeds, fails, or is cut short by the end of the process."""
 import resource
 import signal
+import struct
+
+
+def blocks_of(vbf):
+    """The (address, data) of every block of a well-formed VBF file, in file order."""
+    body = vbf[vbf.index(b"\n}") + 2:]
+    blocks, p = [], 0
+    while p + 8 < len(body):
+        address, length = struct.unpack_from(">II", body, p)
+        blocks.append((address, body[p + 8:p + 8 + length]))
+        p += 10 + length
+    return blocks
+
+
+def image_of(blocks):
+    """The image the window program writes: every block's data at its address modulo
+    16 MiB, zero bytes between, up to the end of the highest block."""
+    placed = [(address & 0xFFFFFF, data) for address, data in blocks]
+    image = bytearray(max(offset + len(data) for offset, data in placed))
+    for offset, data in placed:
+        image[offset:offset + len(data)] = data
+    return bytes(image)
+
 
 # Smaller than any image the cases convert, so that the write meets the limit.
 LIMIT = 64 << 10
