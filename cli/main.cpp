@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char kVersion[] = "vbf2bin 1.1 (Tessarin)";
+constexpr char kVersion[] = "vbf2bin " TESSARIN_VERSION " (Tessarin)";
 constexpr char kUsage[] =
     "usage: vbf2bin [-o DIR] FILE...\n"
     "       vbf2bin --info FILE...\n"

@@ -6,13 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 echo "== win32 build and static checks"
-cmake --preset win32
-cmake --build --preset win32
-ctest --preset win32
+cmake --workflow --preset win32
 
 echo "== win64 build and tests under wine64"
-cmake --preset win64
-cmake --build --preset win64
 source scripts/wine-env.sh
 wine_start
-ctest --preset win64
+cmake --workflow --preset win64

@@ -6,14 +6,10 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 echo "== native build and tests"
-cmake --preset native
-cmake --build --preset native
-ctest --preset native
+cmake --workflow --preset native
 
 echo "== sanitize build and tests (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
-cmake --preset sanitize
-cmake --build --preset sanitize
-ctest --preset sanitize
+cmake --workflow --preset sanitize
 
 echo "== fuzzing, about a minute per target"
 bash scripts/fuzz.sh
