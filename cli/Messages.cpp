@@ -14,6 +14,12 @@ const char* StatusMessage(vbf::Status status) {
     case Status::EmptyFile: return "Length file 0 byte";
     case Status::FileTooLarge: return "File is too large";
     case Status::WriteFailed: return "Error write file";
+    case Status::EncryptedData: return "encrypted data is not supported";
+    case Status::UnknownCompression: return "the compression is not supported";
+    case Status::CorruptCompressedData: return "compressed data is corrupt";
+    case Status::DecodedTooLarge: return "decoded data exceeds 4 GiB";
+    case Status::ChecksumMismatch: return "checksum mismatch";
+    case Status::SpanTooLarge: return "the addresses span more than 1 GiB";
     }
     return "unknown failure";
 }

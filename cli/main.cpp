@@ -137,9 +137,10 @@ public:
                                     " in this run; choose another folder with -o");
         }
         const unsigned char* const data = input.file.data.get();
-        vbf::ImageWriter image(outputPath, data + input.file.length, input.scan.imageLength);
+        vbf::OutputFile outputFile;
+        vbf::ImageWriter image(outputFile, input.scan.imageLength);
         vbf::WriteBlocks(data, input.file.length, input.scan, image);
-        if (image.Commit()) {
+        if (outputFile.Open(outputPath) || image.Commit()) {
             return Refuse(file, StatusMessage(vbf::Status::WriteFailed));
         }
         if (const auto made = vbf::IdentityOf(outputPath)) {

@@ -43,10 +43,10 @@ unsigned char VbfToImage(const unsigned char* input, uint32_t inputLength, unsig
     BlockList table;
     table.reserve(scan.count);
     table.resize(scan.count);
-    vbf::ImagePlacer placer(input + inputLength, image, scan.imageLength);
+    vbf::ImagePlacer placer(image, scan.imageLength);
     size_t i = 0;
     vbf::ForEachBlock(input, inputLength, scan, [&](const vbf::BlockRecord& block) {
-        placer.Place(block.address, block.data, block.length);
+        placer.Place(block.address, block.data, block.length, input + inputLength);
         table[i++] = {block.address, block.length, block.data};
     });
     BlockTable = std::move(table);

@@ -1,7 +1,7 @@
 #pragma once
-// The end of a conversion: one writer per kind of output. A writer receives the blocks of
-// a checked container in file order and makes its output only when committed; a writer
-// destroyed without a successful Commit leaves every file as it was.
+// The end of a conversion: one writer per kind of output. A writer receives data blocks and
+// makes its output only when committed; a writer destroyed without a successful Commit
+// leaves every file as it was.
 #include <cstdint>
 #include <system_error>
 
@@ -9,18 +9,30 @@
 
 namespace vbf {
 
+// Data at its address, as the ECU receives it: stored, or decoded.
+struct DataBlock {
+    std::uint32_t address;
+    const unsigned char* data;
+    std::uint64_t length;
+    // The end of the buffer that holds the data: bytes up to it may be read (and ignored)
+    // by a writer that copies whole words.
+    const unsigned char* bufferEnd;
+};
+
 class BlockWriter {
 public:
     virtual ~BlockWriter() = default;
-    virtual void Write(const BlockRecord& block) = 0;
+    virtual void Write(const DataBlock& block) = 0;
     virtual std::error_code Commit() = 0;
 };
 
-// Hands the blocks of `input`, a container that ScanContainer accepted as `scan`, to `writer`
-// in file order.
+// Hands the stored data of the blocks of `input`, a container that ScanContainer accepted as
+// `scan`, to `writer` in file order.
 inline void WriteBlocks(const unsigned char* input, std::uint64_t inputLength, const BlockScan& scan,
                         BlockWriter& writer) {
-    ForEachBlock(input, inputLength, scan, [&writer](const BlockRecord& block) { writer.Write(block); });
+    ForEachBlock(input, inputLength, scan, [&](const BlockRecord& block) {
+        writer.Write({block.address, block.data, block.length, input + inputLength});
+    });
 }
 
 }  // namespace vbf

@@ -14,10 +14,11 @@ constexpr std::uint32_t kWord = 8;
 
 }  // namespace
 
-void ImagePlacer::Place(std::uint32_t address, const unsigned char* data, std::uint32_t length) {
+void ImagePlacer::Place(std::uint32_t address, const unsigned char* data, std::uint64_t length,
+                        const unsigned char* bufferEnd) {
     const std::uint64_t start = address & kImageAddressMask;
     ZeroAhead(start, start + length);
-    Copy(start, data, length);
+    Copy(start, data, length, bufferEnd);
 }
 
 // Below `zeroed_` the image holds zeros or block data. Zeroing goes a step at a time, small
@@ -46,9 +47,10 @@ void ImagePlacer::ZeroUpTo(std::uint64_t end) {
 // it written back as they were: with many tiny blocks, picking a copy by the length costs
 // more than the copy. Both words must lie inside their buffers, and the written one inside
 // the image, so that no page past the image is touched.
-void ImagePlacer::Copy(std::uint64_t start, const unsigned char* data, std::uint32_t length) {
+void ImagePlacer::Copy(std::uint64_t start, const unsigned char* data, std::uint64_t length,
+                       const unsigned char* bufferEnd) {
     unsigned char* const to = image_ + start;
-    if (length <= kWord && start + kWord <= imageLength_ && data + kWord <= inputEnd_) {
+    if (length <= kWord && start + kWord <= imageLength_ && data + kWord <= bufferEnd) {
         // `length` bytes of ones, then zeros, in memory order on any host.
         static constexpr unsigned char kLeadingBytes[2 * kWord] = {
             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -8,22 +8,21 @@ namespace vbf {
 // The image is zeroed just ahead of the blocks rather than all at once first, so that a
 // large block's span is written only once and small blocks land on zeros that are still in
 // cache. Every block must lie within the image's first `imageLength` bytes (ScanContainer
-// checks it), and its data within the input, which ends at `inputEnd`.
+// checks it).
 class ImagePlacer {
 public:
-    ImagePlacer(const unsigned char* inputEnd, unsigned char* image, std::uint64_t imageLength)
-        : inputEnd_(inputEnd), image_(image), imageLength_(imageLength) {}
+    ImagePlacer(unsigned char* image, std::uint64_t imageLength) : image_(image), imageLength_(imageLength) {}
 
     // Later blocks overwrite earlier ones where they overlap. Once the block that ends
     // last has been placed, with the others, every byte of the image is set.
-    void Place(std::uint32_t address, const unsigned char* data, std::uint32_t length);
+    // The data lies in a buffer that ends at `bufferEnd`.
+    void Place(std::uint32_t address, const unsigned char* data, std::uint64_t length, const unsigned char* bufferEnd);
 
 private:
     void ZeroAhead(std::uint64_t start, std::uint64_t end);
     void ZeroUpTo(std::uint64_t end);
-    void Copy(std::uint64_t start, const unsigned char* data, std::uint32_t length);
+    void Copy(std::uint64_t start, const unsigned char* data, std::uint64_t length, const unsigned char* bufferEnd);
 
-    const unsigned char* const inputEnd_;
     unsigned char* const image_;
     const std::uint64_t imageLength_;
     std::uint64_t zeroed_ = 0;

@@ -15,7 +15,16 @@
 
 namespace vbf {
 
-class OutputFile {
+// Where an output's bytes go: a file that appears only when committed, or a stream.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual std::error_code Write(const void* data, std::size_t size) = 0;
+    // Everything written has reached its destination.
+    virtual std::error_code Commit() = 0;
+};
+
+class OutputFile : public ByteSink {
 public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -25,9 +34,9 @@ public:
 
     // Creates the temporary file for `target`.
     std::error_code Open(const std::filesystem::path& target);
-    std::error_code Write(const void* data, std::size_t size);
+    std::error_code Write(const void* data, std::size_t size) override;
     // Flushes, syncs and closes the temporary file and renames it over the target.
-    std::error_code Commit();
+    std::error_code Commit() override;
 
     // The file that Commit replaces: the target, or where its links lead.
     const std::filesystem::path& Destination() const { return destination_; }

@@ -1,0 +1,21 @@
+#pragma once
+// Decoders of compressed block data: the filters between the reader and the writers. Each
+// block is compressed on its own; its decoded data may be longer or shorter than what is
+// stored.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Status.h"
+
+namespace vbf {
+
+// Appends the data that `stored` decodes to to `out`. Ok; DecodedTooLarge when `out` would
+// hold more than `limit` bytes (nothing past the limit is appended); CorruptCompressedData
+// when the stored bytes are no valid stream of the format.
+Status DecodeLzss(const unsigned char* stored, std::size_t length, std::vector<unsigned char>& out,
+                  std::uint64_t limit);
+Status DecodeLzma(const unsigned char* stored, std::size_t length, std::vector<unsigned char>& out,
+                  std::uint64_t limit);
+
+}  // namespace vbf
