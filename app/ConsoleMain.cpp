@@ -1,5 +1,5 @@
-// The entry of a terminal program: the console backend on the standard streams, with the
-// resources the build compiled in, then the program's start-up.
+// The entry of the terminal form: the console backend on the standard streams, with the
+// layouts that the build compiled in, then the program's start-up.
 #include <iostream>
 
 #include "CompiledResources.h"
