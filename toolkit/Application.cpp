@@ -1,7 +1,5 @@
 #include "Application.h"
 
-#include <exception>
-
 #include "Backend.h"
 #include "Forms.h"
 
@@ -27,16 +25,4 @@ void TApplication::ShowException(const Exception& exception) {
     CurrentBackend().ShowException(exception.Message);
 }
 
-void TApplication::HandleException(TObject* /*Sender*/) {
-    try {
-        throw;
-    } catch (const Exception& exception) {
-        ShowException(exception);
-    } catch (const std::bad_alloc&) {
-        ShowException(Exception("Out of memory"));
-    } catch (const std::exception& exception) {
-        ShowException(Exception(exception.what()));
-    } catch (...) {
-        ShowException(Exception(""));
-    }
-}
+void TApplication::HandleException(TObject* /*Sender*/) { ShowException(Exception(MessageOfCurrentException())); }

@@ -29,9 +29,8 @@ public:
 
     // Shows `exception` to the user and returns once the display is dismissed.
     void ShowException(const Exception& exception);
-    // Shows the exception being handled; call it inside a catch block. An out-of-memory
-    // exception reads as such, another standard exception by its what(), anything else
-    // with an empty message.
+    // Shows the exception being handled (MessageOfCurrentException); call it inside a catch
+    // block.
     void HandleException(TObject* Sender);
 
     TForm* MainForm = nullptr;

@@ -1,8 +1,7 @@
 #include "Controls.h"
 
-#include "Application.h"
 #include "Backend.h"
-#include "Forms.h"
+#include "Exception.h"
 
 TCaption& TCaption::operator=(const AnsiString& text) {
     text_ = text;
@@ -17,14 +16,12 @@ void TControl::Click() {
     try {
         OnClick(this);
     } catch (...) {
-        Application->HandleException(this);
+        CurrentBackend().ShowException(MessageOfCurrentException());
     }
 }
 
 void TControl::CaptionChanged() {
-    TForm* form = ParentForm();
-    // A window not made yet takes the caption when it is made.
-    if (form && form->HandleAllocated()) {
-        CurrentBackend().SetCaption(form->Handle(), *this, Caption);
+    if (Parent) {
+        Parent->ControlCaptionChanged(*this);
     }
 }

@@ -253,6 +253,18 @@ WindowHandle TForm::Handle() {
     return handle_;
 }
 
+void TForm::CaptionChanged() {
+    if (handle_) {
+        CurrentBackend().SetCaption(handle_, *this, Caption);
+    }
+}
+
+void TForm::ControlCaptionChanged(TControl& control) {
+    if (handle_) {
+        CurrentBackend().SetCaption(handle_, control, control.Caption);
+    }
+}
+
 std::vector<TControl*> TForm::Controls() const {
     std::vector<TControl*> controls;
     for (TComponent* component : Components()) {

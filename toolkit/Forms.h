@@ -49,12 +49,10 @@ TPublished PublishedHandler(const char* name, void (TFormClass::*handler)(TObjec
             }};
 }
 
-class TForm : public TControl {
+class TForm : public TControl, public TControlHost {
 public:
     explicit TForm(TComponent* owner) : TControl(owner) {}
     ~TForm() override;
-
-    TForm* ParentForm() const override { return const_cast<TForm*>(this); }
 
     // The window, made on the first call.
     WindowHandle Handle();
@@ -76,5 +74,9 @@ protected:
     void LoadLayout(const AnsiString& resource, const TPublishedTable& published);
 
 private:
+    // A window not made yet takes the captions when it is made.
+    void CaptionChanged() override;
+    void ControlCaptionChanged(TControl& control) override;
+
     WindowHandle handle_ = nullptr;
 };
