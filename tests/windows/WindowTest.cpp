@@ -170,8 +170,11 @@ TEST_F(WindowTest, ConvertsTheFileTypedIntoTheOpenDialog) {
     const HWND report = program_->WaitForDialog(kReportCaption);
     EXPECT_EQ(MessageBoxText(report), L"Converting vbf - ok");
     Shot(L"converted");
-    std::ifstream image(folder_ / "flash.bin", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(image), {}), kImage);
+    {
+        // Closed again at once: an image held open cannot be replaced by the next run.
+        std::ifstream image(folder_ / "flash.bin", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(image), {}), kImage);
+    }
     EXPECT_FALSE(std::filesystem::exists(input.parent_path() / "flash.bin"));
     PressButton(report, IDOK);
 
