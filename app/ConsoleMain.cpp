@@ -9,5 +9,6 @@
 int main() {
     ConsoleBackend console(std::cin, std::cout, CompiledResources());
     SetBackend(&console);
+    SetWindowBackend(&console);
     return StartUp();
 }

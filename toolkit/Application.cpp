@@ -2,6 +2,7 @@
 
 #include "Backend.h"
 #include "Forms.h"
+#include "WindowBackend.h"
 
 namespace {
 TApplication application;
@@ -16,13 +17,12 @@ int TApplication::MessageBox(const char* text, const char* caption, int /*flags*
 
 void TApplication::Run() {
     if (MainForm) {
-        MainForm->Handle();
-        CurrentBackend().RunEventLoop(*MainForm);
+        CurrentWindowBackend().RunEventLoop(MainForm->Handle());
     }
 }
 
 void TApplication::ShowException(const Exception& exception) {
-    CurrentBackend().ShowException(exception.Message);
+    CurrentWindowBackend().ShowException(exception.Message);
 }
 
 void TApplication::HandleException(TObject* /*Sender*/) { ShowException(Exception(MessageOfCurrentException())); }

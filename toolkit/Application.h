@@ -13,8 +13,8 @@ public:
     // of their own and the result is always 1 (OK).
     int MessageBox(const char* text, const char* caption, int flags);
 
-    // Prepares the application. The backend is installed by the platform's entry before the
-    // program's start-up, so nothing is left to prepare; the call keeps the start-up order.
+    // Prepares the application. The program's entry point installs the backends before its
+    // start-up, so nothing is left to prepare; the call keeps the start-up order.
     void Initialize() {}
 
     // Makes a form of class TFormClass; the first one made is the main form. `reference`

@@ -1,6 +1,5 @@
 #include "Controls.h"
 
-#include "Backend.h"
 #include "Exception.h"
 
 TCaption& TCaption::operator=(const AnsiString& text) {
@@ -16,7 +15,7 @@ void TControl::Click() {
     try {
         OnClick(this);
     } catch (...) {
-        CurrentBackend().ShowException(MessageOfCurrentException());
+        CurrentWindowBackend().ShowException(MessageOfCurrentException());
     }
 }
 
@@ -24,4 +23,24 @@ void TControl::CaptionChanged() {
     if (Parent) {
         Parent->ControlCaptionChanged(*this);
     }
+}
+
+ControlDescription TControl::Describe(ControlKind kind) {
+    ControlDescription description;
+    description.Kind = kind;
+    description.Name = Name;
+    description.Caption = Caption;
+    description.Left = Left;
+    description.Top = Top;
+    description.Width = Width;
+    description.Height = Height;
+    description.Font = Font;
+    description.Click = [this] { Click(); };
+    return description;
+}
+
+ControlDescription TButton::Description() {
+    ControlDescription description = Describe(ControlKind::Button);
+    description.TabOrder = TabOrder;
+    return description;
 }

@@ -2,11 +2,12 @@
 // The visual components: what a form shows and the user clicks.
 #include "Classes.h"
 #include "Graphics.h"
+#include "WindowBackend.h"
 
 class TControl;
 
 // What a control asks of the form whose window shows it. The form implements it, so that
-// controls need nothing of forms or windows.
+// controls need nothing of forms.
 class TControlHost {
 public:
     // `control`'s caption changed: a window already on the screen shows the new one.
@@ -44,6 +45,9 @@ public:
     // that called this goes on.
     void Click();
 
+    // The control as its form's window shows it, for the window backend.
+    virtual ControlDescription Description() = 0;
+
     // A form: its position on the screen and its outer size, frame included. A control: its
     // position in the client area of its form and its size.
     int Left = 0;
@@ -58,6 +62,10 @@ public:
     // The form that shows this control; null for a form.
     TControlHost* Parent = nullptr;
 
+protected:
+    // What every control shows, as a control of `kind`; a click on it is Click().
+    ControlDescription Describe(ControlKind kind);
+
 private:
     friend class TCaption;
     // Passes a new caption on to the window that shows it.
@@ -68,6 +76,8 @@ class TButton : public TControl {
 public:
     using TControl::TControl;
 
+    ControlDescription Description() override;
+
     // Position in the keyboard (Tab) order of the form, from 0.
     int TabOrder = 0;
 };
@@ -76,4 +86,6 @@ public:
 class TLabel : public TControl {
 public:
     using TControl::TControl;
+
+    ControlDescription Description() override { return Describe(ControlKind::Label); }
 };

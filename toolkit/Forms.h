@@ -12,8 +12,10 @@
 #include <functional>
 #include <vector>
 
-#include "Backend.h"
 #include "Controls.h"
+#include "WindowBackend.h"
+
+class TForm;
 
 // One published member of a form class: a field that receives the component of its name, or
 // a handler that the layout's events name.
@@ -54,6 +56,9 @@ public:
     explicit TForm(TComponent* owner) : TControl(owner) {}
     ~TForm() override;
 
+    // A form placed on another form, which no window shows as a control.
+    ControlDescription Description() override { return Describe(ControlKind::Form); }
+
     // The window, made on the first call.
     WindowHandle Handle();
     bool HandleAllocated() const { return handle_ != nullptr; }
@@ -74,6 +79,7 @@ protected:
     void LoadLayout(const AnsiString& resource, const TPublishedTable& published);
 
 private:
+    WindowDescription DescribeWindow();
     // A window not made yet takes the captions when it is made.
     void CaptionChanged() override;
     void ControlCaptionChanged(TControl& control) override;
