@@ -56,7 +56,7 @@ public:
     explicit TForm(TComponent* owner) : TControl(owner) {}
     ~TForm() override;
 
-    // A form placed on another form, which no window shows as a control.
+    // A form placed on another form (the Win32 backend refuses to show one).
     ControlDescription Description() override { return Describe(ControlKind::Form); }
 
     // The window, made on the first call.

@@ -21,7 +21,7 @@ using WindowHandle = void*;
 enum class ControlKind {
     Button,  // a push button; the keyboard reaches it by its TabOrder
     Label,   // a text that takes clicks but never the keyboard focus
-    Form,    // a form placed on another form, which no window shows as a control
+    Form,    // a form placed on another form; the Win32 backend refuses to show one
 };
 
 // A control as its window shows it. Left, Top, Width and Height place it in the client
