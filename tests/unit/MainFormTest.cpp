@@ -3,7 +3,6 @@
 #include <new>
 #include <ostream>
 #include <stdexcept>
-#include <tuple>
 
 #include "Application.h"
 #include "CompiledResources.h"
@@ -28,43 +27,16 @@ protected:
     }
 };
 
-std::tuple<int, int, int, int> Bounds(const TControl& c) { return {c.Left, c.Top, c.Width, c.Height}; }
-
-void ExpectFont(const TFont& font, int height, TColor color) {
-    EXPECT_EQ(font.Name.str(), "MS Sans Serif");
-    EXPECT_EQ(font.Height, height);
-    EXPECT_EQ(font.Color, color);
-    EXPECT_EQ(font.Charset, kDefaultCharset);
-    EXPECT_EQ(font.Style, 0);
-}
-
-TEST_F(MainWindowTest, EverySettingOfTheLayoutReachesItsComponent) {
+// The loader's own tests cover how settings reach components, and the window tests see the
+// layout on the screen; here: that the main window's layout binds what the program uses.
+TEST_F(MainWindowTest, TheLayoutBindsTheComponentsTheProgramUses) {
     Application->CreateForm(Form1);
     const TForm1& form = *Form1;
-    EXPECT_EQ(form.Name.str(), "Form1");
-    EXPECT_EQ(Bounds(form), std::make_tuple(431, 142, 251, 237));
-    EXPECT_EQ(form.Color, clBtnFace);
-    ExpectFont(form.Font, -11, clWindowText);
-    EXPECT_EQ(form.PixelsPerInch, 96);
-    EXPECT_EQ(form.TextHeight, 13);
-
     ASSERT_NE(form.Button1, nullptr);
-    EXPECT_EQ(Bounds(*form.Button1), std::make_tuple(64, 56, 113, 33));
-    EXPECT_EQ(form.Button1->Caption.Text().str(), "Convert VBF to BIN");
-    EXPECT_EQ(form.Button1->TabOrder, 0);
-    EXPECT_TRUE(form.Button1->ParentFont);
-    ExpectFont(form.Button1->Font, -11, clWindowText);
-
     ASSERT_NE(form.Label1, nullptr);
-    EXPECT_EQ(Bounds(*form.Label1), std::make_tuple(40, 144, 148, 24));
-    EXPECT_EQ(form.Label1->Caption.Text().str(), "www.example.com");
-    EXPECT_FALSE(form.Label1->ParentFont);
-    ExpectFont(form.Label1->Font, -19, 0x00800000u);  // navy: red 0, green 0, blue 128
-
     ASSERT_NE(form.OpenDialog1, nullptr);
     EXPECT_EQ(form.OpenDialog1->Filter.str(), "vbf|*.vbf");
     EXPECT_EQ(form.OpenDialog1->FileName.str(), "");
-
     // The terminal numbers the controls in this order: 1 the button, 2 the label.
     EXPECT_EQ(form.Controls(), (std::vector<TControl*>{form.Button1, form.Label1}));
 }
