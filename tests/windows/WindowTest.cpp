@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "VbfBuilders.h"
 #include "WindowDriver.h"
 
 namespace {
@@ -26,18 +27,8 @@ const std::wstring kTitle = L"Tessarin v-1.1";
 // takes it from the locale: 1252 under C.UTF-8).
 const std::wstring kReportCaption = L"\u0421\u043e\u043e\u0431\u0449\u0435\u043d\u0438\u0435";  // Сообщение
 
-std::string BE32(uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-
-// One data block: address, length, data and a two-byte trailer.
-std::string Block(uint32_t address, const std::string& data) {
-    return BE32(address) + BE32(static_cast<uint32_t>(data.size())) + data + std::string(2, '\0');
-}
-
 // Two blocks with a gap between them, which the image fills with zeros.
-const std::string kInput = "vbf_version = 2.6;\nheader {\n  sw_part_type = EXE;\n}" + Block(6, "\xAA\xBB") +
+const std::string kInput = kHeader + Block(6, "\xAA\xBB") +
                            Block(0, std::string("\x01\x02\x03\x04", 4));
 const std::string kImage = std::string("\x01\x02\x03\x04\x00\x00\xAA\xBB", 8);
 
