@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   # native build and unit tests
   cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-  libboost-dev libcli11-dev
+  libcli11-dev zlib1g-dev
   # fuzzing and sanitizers
   clang libclang-rt-14-dev valgrind
   # Windows builds and their tests under Wine in a virtual display
   mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 googletest
+  libz-mingw-w64-dev
   wine wine64 fonts-wine xvfb x11-utils imagemagick
   # benchmarks and program tests
   hyperfine time python3 procps

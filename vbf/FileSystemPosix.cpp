@@ -32,6 +32,9 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
     return file;
 }
 
+// POSIX streams never translate.
+void UseBinaryMode(std::FILE*) {}
+
 std::error_code SyncToDisk(std::FILE* file) {
     return fsync(fileno(file)) == 0 ? std::error_code() : LastError();
 }

@@ -36,6 +36,8 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
     return file;
 }
 
+void UseBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
+
 std::error_code SyncToDisk(std::FILE* file) {
     return _commit(_fileno(file)) == 0 ? std::error_code() : LastCrtError();
 }

@@ -19,8 +19,8 @@ import support  # noqa: E402
 PROGRAM = None  # the program under test, from the command line
 SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.vbf"
 
-USAGE = "usage: vbf2bin [-o DIR] FILE..."
-NO_BLOCKS = "Нет блоков данных"
+USAGE = "usage: vbf2bin [-o DIR | -O PATH] [-f FORMAT]"
+NO_BLOCKS = "no data block follows the header"
 
 
 TWO_BLOCKS = [(0x20, b"\x44\x55"), (0x10, b"\x11\x22\x33")]
@@ -57,27 +57,31 @@ class ProgramTest(unittest.TestCase):
 class ConvertTest(ProgramTest):
     def test_files_through_the_program(self):
         # (case, file name, content or None for no file, the image (None: not checked) or the
-        # message the file is refused with)
+        # message the file is refused with, warnings)
         high_byte = [(0x80000010, b"\xAA"), (0x00000020, b"\xBB\xCC")]
         overlap = [(0x100, b"\x01\x02\x03\x04"), (0x102, b"\xEE")]
         cut_trailer = HEADER + vbfgen.block(0x10, b"\x77\x88", trailer=b"\x12")
         cases = [
-            ("two blocks out of order", "ecu.vbf", GOOD, image_of(TWO_BLOCKS)),
-            ("the bundled sample", "sample.vbf", SAMPLE.read_bytes(), None),
-            ("address top byte dropped", "ecu.vbf", vbfgen.vbf(high_byte), image_of(high_byte)),
+            ("two blocks out of order", "ecu.vbf", GOOD, image_of(TWO_BLOCKS), ""),
+            ("the bundled sample", "sample.vbf", SAMPLE.read_bytes(), None, ""),
+            ("address top byte dropped", "ecu.vbf", vbfgen.vbf(high_byte), image_of(high_byte), ""),
             ("later block overwrites", "ecu.vbf", vbfgen.vbf(overlap),
-             bytes(0x100) + b"\x01\x02\xEE\x04"),
-            ("last trailer cut short", "ecu.vbf", cut_trailer, bytes(0x10) + b"\x77\x88"),
-            ("missing file", "ecu.vbf", None, "Error open file"),
-            ("empty file", "ecu.vbf", b"", "Length file 0 byte"),
-            ("no header end", "ecu.vbf", b"vbf_version = 2.6;\nheader { }", "Header vbf is not found"),
+             bytes(0x100) + b"\x01\x02\xEE\x04",
+             "vbf2bin: ecu.vbf: warning: block 2 (0x00000102-0x00000102) overlaps block 1 (0x00000100-0x00000103);"
+             " the later block wins\n"),
+            ("last trailer cut short", "ecu.vbf", cut_trailer, bytes(0x10) + b"\x77\x88",
+             "vbf2bin: ecu.vbf: warning: block 1 at 0x00000010: the file ends inside its trailer; not checked\n"),
+            ("missing file", "ecu.vbf", None, "cannot open: No such file or directory", ""),
+            ("empty file", "ecu.vbf", b"", "the file is empty", ""),
+            ("no header end", "ecu.vbf", b"vbf_version = 2.6;\nheader { }",
+             'not a VBF file: no line starting with "}" ends a header', ""),
             ("no signature", "ecu.vbf", HEADER.replace(b"vbf", b"VBF") + vbfgen.block(0, b"\x01"),
-             "Is not vbf"),
-            ("no data block", "ecu.vbf", HEADER + b"\x00" * 8, NO_BLOCKS),
+             'not a VBF file: the header does not hold "vbf"', ""),
+            ("no data block", "ecu.vbf", HEADER + b"\x00" * 8, NO_BLOCKS, ""),
             ("block past the end", "ecu.vbf", HEADER + struct.pack(">II", 0, 100) + b"\x01\x02",
-             "Data block runs past end of file"),
+             "block 1: its data runs past the end of the file", ""),
         ]
-        for case, name, content, expected in cases:
+        for case, name, content, expected, warnings in cases:
             with self.subTest(case):
                 self.setUp()
                 if content is not None:
@@ -90,13 +94,13 @@ class ConvertTest(ProgramTest):
                     output = Path(name).stem + ".bin"
                     written = (self.dir / output).read_bytes()
                     printed = f"{name} -> {output} ({len(written)} bytes)\n"
-                    self.assertEqual((status, out, err), (0, printed, ""))
+                    self.assertEqual((status, out, err), (0, printed, warnings))
                     if expected is not None:
                         self.assertEqual(written, expected)
 
     def test_a_folder_as_input_cannot_be_read(self):
         (self.dir / "ecu.vbf").mkdir()
-        self.assertEqual(self.run_program("ecu.vbf"), (1, "", "vbf2bin: ecu.vbf: Error read file\n"))
+        self.assertEqual(self.run_program("ecu.vbf"), (1, "", "vbf2bin: ecu.vbf: cannot read: Is a directory\n"))
 
     def test_goes_on_after_a_bad_file_in_the_middle(self):
         self.write("a.vbf", GOOD)
@@ -120,7 +124,7 @@ class ConvertTest(ProgramTest):
             resource.setrlimit(resource.RLIMIT_AS, (128 << 20, 128 << 20))
 
         status, out, err = self.run_program("a.vbf", "large.vbf", "c.vbf", preexec_fn=limit_memory)
-        self.assertEqual((status, err), (1, "vbf2bin: large.vbf: Not enough memory\n"))
+        self.assertEqual((status, err), (1, "vbf2bin: large.vbf: out of memory\n"))
         self.assertEqual(out, f"a.vbf -> a.bin ({GOOD_SIZE} bytes)\nc.vbf -> c.bin ({GOOD_SIZE} bytes)\n")
         self.assertEqual(self.images(), ["a.bin", "c.bin"])
 
@@ -152,10 +156,10 @@ class ConvertTest(ProgramTest):
     def test_output_that_cannot_be_written(self):
         self.write("ecu.vbf", GOOD)
         (self.dir / "taken/ecu.bin").mkdir(parents=True)
-        for folder in ("missing", "taken"):
+        for folder, reason in (("missing", "No such file or directory"), ("taken", "Is a directory")):
             with self.subTest(folder):
                 self.assertEqual(self.run_program("-o", folder, "ecu.vbf"),
-                                 (1, "", "vbf2bin: ecu.vbf: Error write file\n"))
+                                 (1, "", f"vbf2bin: ecu.vbf: cannot write {folder}/ecu.bin: {reason}\n"))
                 self.assertEqual(self.images(), [])
 
 
@@ -165,7 +169,7 @@ class SafeOutputTest(ProgramTest):
         content = vbfgen.vbf(blocks)
         old_image = b"the image of an earlier run"
         shown = {"written": (0, f"ecu.vbf -> ecu.bin ({len(image_of(blocks))} bytes)\n", ""),
-                 "refused": (1, "", "vbf2bin: ecu.vbf: Error write file\n"),
+                 "refused": (1, "", "vbf2bin: ecu.vbf: cannot write ecu.bin: File too large\n"),
                  "killed": (-signal.SIGXFSZ, "", "")}
         for old in (None, old_image):
             for outcome in support.OUTCOMES:
@@ -276,26 +280,18 @@ class InfoTest(ProgramTest):
         def file(second_trailer=None, fields=vbfgen.DEFAULT_FIELDS, with_checksum=True):
             return vbfgen.vbf([body(second_trailer)], fields, with_checksum)
 
-        compressed = [(name, "0x10" if name == "data_format_identifier" else value)
-                      for name, value in vbfgen.DEFAULT_FIELDS]
-        warning = ("  warning: data_format_identifier 0x10 means compressed or encrypted data;"
-                   " the image would hold it as stored")
         # (case, file, exit status, second block's stored trailer and verdict, end of the file
-        # checksum line, warning line)
+        # checksum line)
         cases = [
-            ("all good", file(), 0, [crcs[1], "ok"], ": ok", None),
-            ("bad trailer", file(b"\xBE\xEF"), 1, ["0xBEEF", "MISMATCH"], ": ok", None),
-            ("cut trailer", file(b"\xBE"), 0,
-             ["-", "CUT: the file ends inside the trailer"], ": ok", None),
-            ("missing trailer", file(b""), 0,
-             ["-", "MISSING: the file ends before the trailer"], ": ok", None),
+            ("all good", file(), 0, [crcs[1], "ok"], ": ok"),
+            ("bad trailer", file(b"\xBE\xEF"), 1, ["0xBEEF", "MISMATCH"], ": ok"),
+            ("cut trailer", file(b"\xBE"), 0, ["-", "CUT: the file ends inside the trailer"], ": ok"),
+            ("missing trailer", file(b""), 0, ["-", "MISSING: the file ends before the trailer"], ": ok"),
             ("bad file checksum", vbfgen.header(vbfgen.DEFAULT_FIELDS, 0x12345678) + body(), 1,
-             [crcs[1], "ok"], "file_checksum 0x12345678: MISMATCH", None),
-            ("no file checksum", file(with_checksum=False), 0,
-             [crcs[1], "ok"], "file_checksum absent", None),
-            ("compressed data", file(fields=compressed), 0, [crcs[1], "ok"], ": ok", warning),
+             [crcs[1], "ok"], "file_checksum 0x12345678: MISMATCH"),
+            ("no file checksum", file(with_checksum=False), 0, [crcs[1], "ok"], "file_checksum absent"),
         ]
-        for case, content, expected_status, second_trailer, checksum_end, expected_warning in cases:
+        for case, content, expected_status, second_trailer, checksum_end in cases:
             with self.subTest(case):
                 self.setUp()
                 self.write("ecu.vbf", content)
@@ -306,13 +302,13 @@ class InfoTest(ProgramTest):
                 self.assertEqual([row[5:] for row in rows],
                                  [[crcs[0], crcs[0], "ok"], [stored, crcs[1], verdict]])
                 self.assertTrue(self.line(out, "file checksum:").endswith(checksum_end))
-                warnings = [line for line in out.splitlines() if "warning" in line]
-                self.assertEqual(warnings, [expected_warning] if expected_warning else [])
+                refused = [line for line in out.splitlines() if "refused" in line]
+                self.assertEqual(len(refused), expected_status)
                 self.assertEqual(self.images(), [])
 
     def test_numbers_written_in_decimal(self):
         body = vbfgen.block(0x10, b"\x01\x02")
-        fields = [(name, "16" if name == "data_format_identifier" else value)
+        fields = [(name, "0" if name == "data_format_identifier" else value)
                   for name, value in vbfgen.DEFAULT_FIELDS]
         header = vbfgen.header(fields)
         checksum = vbfgen.crc32(body)
@@ -322,8 +318,7 @@ class InfoTest(ProgramTest):
         self.assertEqual((status, err), (0, ""))
         self.assertEqual(self.line(out, "file checksum:"),
                          f"file checksum: CRC-32 0x{checksum:08X}, file_checksum {checksum}: ok")
-        self.assertIn("  warning: data_format_identifier 16 means compressed or encrypted data;"
-                      " the image would hold it as stored", out.splitlines())
+        self.assertIn("  data format: 0, stored", out.splitlines())
 
     def test_fields_only_as_statements(self):
         header = (b"// file_checksum = 0x12345678;\nvbf_version = 2.6;\nheader {\n"
@@ -332,8 +327,9 @@ class InfoTest(ProgramTest):
         self.write("ecu.vbf", header + vbfgen.block(0, b"\x01"))
         status, out, _ = self.run_program("--info", "ecu.vbf")
         self.assertEqual(status, 0)
-        self.assertEqual(out.splitlines()[1:5], ["  vbf_version = 2.6", '  sw_part_number = "A;B"',
-                                                 "  ecu_address = 0x7A1", "  block  file offset  address"
+        self.assertEqual(out.splitlines()[1:6], ["  vbf_version = 2.6", '  sw_part_number = "A;B"',
+                                                 "  ecu_address = 0x7A1", "  data format: 0x00, stored",
+                                                 "  block  file offset  address"
                                                  "     image offset      length  trailer  computed"])
         self.assertTrue(self.line(out, "file checksum:").endswith("file_checksum absent"))
 
@@ -343,9 +339,12 @@ class InfoTest(ProgramTest):
         single = self.run_program("--info", "good.vbf")
         self.assertEqual(single[0], 0)
         status, out, err = self.run_program("--info", "good.vbf", "bad.vbf", "good.vbf")
-        self.assertEqual(status, 1)
-        self.assertEqual(err, f"vbf2bin: bad.vbf: {NO_BLOCKS}\n")
-        self.assertEqual(out, single[1] + "\n" + single[1])
+        self.assertEqual((status, err), (1, ""))
+        reports = out.split("\n\n")
+        self.assertEqual([reports[0] + "\n", reports[2]], [single[1], single[1]])
+        # What could be read, then why it would be refused.
+        self.assertEqual(reports[1].splitlines()[0], "bad.vbf")
+        self.assertEqual(reports[1].splitlines()[-1], f"  refused: {NO_BLOCKS}")
         self.assertEqual(self.images(), [])
 
 
@@ -363,7 +362,8 @@ class UsageTest(ProgramTest):
     def test_help_and_version(self):
         status, out, err = self.run_program("--help")
         self.assertEqual((status, err), (0, ""))
-        for option in ("-o,--output DIR", "--info", "--version", "FILE"):
+        for option in ("-o,--output-dir DIR", "-O,--output PATH", "-f,--format FORMAT", "--fill BYTE",
+                       "--line-bytes N", "--no-verify", "--info", "--version", "FILE"):
             self.assertIn(option, out)
         self.assertEqual(self.run_program("--version"), (0, "vbf2bin 1.1 (Tessarin)\n", ""))
 
