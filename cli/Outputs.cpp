@@ -37,8 +37,11 @@ std::string CannotWrite(const std::string& output, const std::error_code& error)
 
 std::vector<std::string> OutputNames(const Options& options, const std::string& file,
                                      const std::vector<vbf::DecodedBlock>& blocks) {
+    // Folders end at any separator the system takes, "/" included on Windows; the window
+    // program's narrower rule is its own.
+    const std::string fileName = std::filesystem::u8path(file).filename().u8string();
     const std::string stem =
-        options.output ? *options.output : OutputPrefix(options.outputFolder) + vbf::BaseName(file);
+        options.output ? *options.output : OutputPrefix(options.outputFolder) + vbf::BaseName(fileName);
     if (!options.format->oneFilePerBlock) {
         return {options.output ? *options.output : stem + options.format->extension};
     }

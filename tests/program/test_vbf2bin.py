@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """vbf2bin as a user or a script meets it: the images it writes, what it prints, its exit
 status. Usage: test_vbf2bin.py PATH_TO_VBF2BIN [unittest options]"""
+import lzma
 import os
 import resource
 import signal
@@ -226,6 +227,88 @@ class SafeOutputTest(ProgramTest):
                 self.assertEqual(result, (1, "", "vbf2bin: standard output: No space left on device\n"))
 
 
+class CompressedTest(ProgramTest):
+    BLOCKS = [(0x1000, b"Calibration " * 40 + bytes(range(256))), (0x0800, b"\x00" * 300 + b"vectors")]
+
+    def test_decodes_every_compression(self):
+        packers = {
+            "LZSS": (0x10, support.lzss),
+            "LZMA in .xz": (0x20, lambda data: lzma.compress(data, format=lzma.FORMAT_XZ)),
+            "LZMA in .lzma": (0x20, lambda data: lzma.compress(data, format=lzma.FORMAT_ALONE)),
+            "stored": (0x00, lambda data: data),
+        }
+        for case, (identifier, compress) in packers.items():
+            with self.subTest(case):
+                self.setUp()
+                self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, identifier, compress))
+                image = image_of(self.BLOCKS)
+                self.assertEqual(self.run_program("ecu.vbf"), (0, f"ecu.vbf -> ecu.bin ({len(image)} bytes)\n", ""))
+                self.assertEqual((self.dir / "ecu.bin").read_bytes(), image)
+
+    def test_refuses_what_it_cannot_decode(self):
+        good = support.lzss(self.BLOCKS[0][1])
+        cases = [
+            ("encrypted", 0x01, lambda data: data, "encrypted data (data_format_identifier 0x01) is not supported"),
+            ("compressed and encrypted", 0x11, support.lzss,
+             "encrypted data (data_format_identifier 0x11) is not supported"),
+            ("unknown compression", 0x30, lambda data: data,
+             "data_format_identifier 0x30 names no compression known here"),
+            ("corrupt LZMA", 0x20, lambda data: b"\xFD7zXZ\x00 not really", "block 1: its compressed data cannot be decoded"),
+            ("truncated LZMA", 0x20, lambda data: lzma.compress(data)[:-9], "block 1: its compressed data cannot be decoded"),
+            ("decoded differs from the trailer", 0x10, lambda data: good,
+             "checksum mismatch: block 2 at 0x00000800: trailer 0x"),
+        ]
+        for case, identifier, compress, message in cases:
+            with self.subTest(case):
+                self.setUp()
+                self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, identifier, compress))
+                status, out, err = self.run_program("ecu.vbf")
+                self.assertEqual((status, out), (1, ""))
+                self.assertTrue(err.startswith(f"vbf2bin: ecu.vbf: {message}"), err)
+                self.assertEqual(self.images(), [])
+
+    def test_no_verify_converts_and_warns(self):
+        content = vbfgen.vbf([(0x10, b"\x01\x02"), vbfgen.block(0x20, b"\x03", b"\xBE\xEF")])
+        content = content.replace(b"file_checksum = 0x", b"file_checksum = 0x1", 1)  # a wrong one
+        self.write("ecu.vbf", content)
+        status, out, err = self.run_program("ecu.vbf")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(self.images(), [])
+        status, out, err = self.run_program("--no-verify", "ecu.vbf")
+        self.assertEqual((status, out), (0, "ecu.vbf -> ecu.bin (33 bytes)\n"))
+        warnings = err.splitlines()
+        self.assertEqual(len(warnings), 2, err)
+        self.assertTrue(warnings[0].startswith("vbf2bin: ecu.vbf: warning: checksum mismatch: block 2 at 0x00000020:"
+                                               " trailer 0xBEEF, computed 0x"), err)
+        self.assertTrue(warnings[1].startswith("vbf2bin: ecu.vbf: warning: checksum mismatch: file_checksum 0x1"), err)
+
+    def test_info_shows_the_decoded_lengths(self):
+        self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, 0x10, support.lzss))
+        status, out, err = self.run_program("--info", "ecu.vbf")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("  data format: 0x10, LZSS", out.splitlines())
+        rows = [line.split() for line in out.splitlines() if line.split() and line.split()[0].isdigit()]
+        self.assertEqual([(row[2], row[5]) for row in rows],
+                         [("0x00001000", str(len(self.BLOCKS[0][1]))), ("0x00000800", str(len(self.BLOCKS[1][1])))])
+
+
+class StreamsTest(ProgramTest):
+    def test_standard_input_and_output(self):
+        image = image_of(TWO_BLOCKS)
+        done = subprocess.run([PROGRAM, "-O", "-", "-"], input=GOOD, cwd=self.dir, capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, image, b""))
+        done = subprocess.run([PROGRAM, "-O", "out.bin", "-"], input=GOOD, cwd=self.dir, capture_output=True,
+                              timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual((self.dir / "out.bin").read_bytes(), image)
+
+    def test_output_path(self):
+        self.write("in/ecu.vbf", GOOD)
+        self.assertEqual(self.run_program("-O", "elsewhere.img", "in/ecu.vbf"),
+                         (0, f"in/ecu.vbf -> elsewhere.img ({GOOD_SIZE} bytes)\n", ""))
+        self.assertEqual((self.dir / "elsewhere.img").read_bytes(), image_of(TWO_BLOCKS))
+
+
 class InfoTest(ProgramTest):
     @staticmethod
     def rows(out):
@@ -351,7 +434,11 @@ class InfoTest(ProgramTest):
 class UsageTest(ProgramTest):
     def test_usage_errors(self):
         self.write("ecu.vbf", GOOD)
-        for args in ([], ["--info"], ["-o"], ["--bogus", "ecu.vbf"], ["--info", "-o", "out", "ecu.vbf"]):
+        for args in ([], ["--info"], ["-o"], ["--bogus", "ecu.vbf"], ["--info", "-o", "out", "ecu.vbf"],
+                     ["-O", "x", "ecu.vbf", "ecu.vbf"], ["-"], ["-f", "elf", "ecu.vbf"], ["-f", "ihex", "--fill", "1", "ecu.vbf"],
+                     ["-f", "ihex", "--line-bytes", "256", "ecu.vbf"], ["-f", "srec", "--line-bytes", "251", "ecu.vbf"],
+                     ["-f", "bin", "--fill", "256", "ecu.vbf"], ["-f", "split", "-O", "-", "ecu.vbf"],
+                     ["-o", "out", "-O", "x", "ecu.vbf"]):
             with self.subTest(args=args):
                 status, out, err = self.run_program(*args)
                 self.assertEqual((status, out), (2, ""))
