@@ -11,13 +11,13 @@ namespace vbf::platform {
 std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& error);
 // Creates `path` for writing in binary mode; fails when anything of that name exists.
 std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error);
-// Makes `stream` pass bytes unchanged (no line-end translation) where the system would
-// otherwise translate them.
-void UseBinaryMode(std::FILE* stream);
 // Asks the system to put the file's written bytes on the disk.
 std::error_code SyncToDisk(std::FILE* file);
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new one, never
 // a mix, whatever happens meanwhile.
 std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Makes `stream` pass bytes through unchanged, whatever mode it was opened in: Windows turns
+// line feeds into CR LF pairs in text mode.
+void SetBinaryMode(std::FILE* stream);
 
 }  // namespace vbf::platform

@@ -32,9 +32,6 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
     return file;
 }
 
-// POSIX streams never translate.
-void UseBinaryMode(std::FILE*) {}
-
 std::error_code SyncToDisk(std::FILE* file) {
     return fsync(fileno(file)) == 0 ? std::error_code() : LastError();
 }
@@ -53,6 +50,9 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     }
     return {};
 }
+
+// POSIX streams have no text mode.
+void SetBinaryMode(std::FILE*) {}
 
 }  // namespace vbf::platform
 

@@ -36,8 +36,6 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
     return file;
 }
 
-void UseBinaryMode(std::FILE* stream) { _setmode(_fileno(stream), _O_BINARY); }
-
 std::error_code SyncToDisk(std::FILE* file) {
     return _commit(_fileno(file)) == 0 ? std::error_code() : LastCrtError();
 }
@@ -47,6 +45,11 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
         return LastWindowsError();
     }
     return {};
+}
+
+void SetBinaryMode(std::FILE* stream) {
+    std::fflush(stream);  // what was written in the old mode goes out in it
+    _setmode(_fileno(stream), _O_BINARY);
 }
 
 }  // namespace vbf::platform

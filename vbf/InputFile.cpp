@@ -47,7 +47,7 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLim
 
 InputFile ReadStandardInput(std::uint64_t sizeLimit) {
     InputFile input;
-    platform::UseBinaryMode(stdin);
+    platform::SetBinaryMode(stdin);
     std::vector<unsigned char> bytes;
     constexpr std::size_t kChunk = std::size_t{1} << 16;
     for (;;) {
