@@ -6,7 +6,6 @@
 #include "Messages.h"
 #include "LoadedInput.h"
 #include "Outputs.h"
-#include "Overlaps.h"
 
 bool Converter::Convert(const std::string& file) {
     const LoadedInput input = LoadInput(file);
@@ -25,11 +24,17 @@ bool Converter::Convert(const std::string& file) {
         Complain(file, "not converted: its data does not match its checksums (--no-verify converts anyway)");
         return false;
     }
-    for (const std::string& overlap : DescribeOverlaps(input.decoded.blocks, options_.format->realAddresses)) {
+    const Placement placement = Place(input.decoded.blocks, options_.format->realAddresses);
+    for (const std::string& overlap : DescribeOverlaps(placement)) {
         Complain(file, "warning: " + overlap + "; the later block wins");
     }
+    const std::string refusal = FormatRefusal(options_, placement);
+    if (!refusal.empty()) {
+        Complain(file, refusal);
+        return false;
+    }
 
-    const std::vector<std::string> outputs = OutputNames(options_, file, input.decoded.blocks);
+    const std::vector<std::string> outputs = OutputNames(options_, file, placement);
     for (const std::string& output : outputs) {
         const std::string forbidden = ForbiddenOutput(file, output);
         if (!forbidden.empty()) {
@@ -37,7 +42,7 @@ bool Converter::Convert(const std::string& file) {
             return false;
         }
     }
-    const WriteResult result = WriteOutputs(options_, input.decoded.blocks, outputs);
+    const WriteResult result = WriteOutputs(options_, file, placement, outputs);
     if (!result.error.empty()) {
         Complain(file, result.error);
         return false;

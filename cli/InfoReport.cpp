@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "HeaderFields.h"
-#include "Overlaps.h"
+#include "Outputs.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ bool PrintInfo(std::ostream& out, const std::string& file, const LoadedInput& in
     if (input.fileChecksum) {
         PrintFileChecksum(out, *input.fileChecksum);
     }
-    for (const std::string& overlap : DescribeOverlaps(input.decoded.blocks, /*realAddresses=*/true)) {
+    for (const std::string& overlap : DescribeOverlaps(Place(input.decoded.blocks, /*realAddresses=*/true))) {
         out << "  overlap: " << overlap << '\n';
     }
     if (!input.decoded.blocks.empty()) {

@@ -41,7 +41,7 @@ void CheckCombinations(const Options& options, const CLI::App& app) {
     for (const std::string& file : options.files) {
         if (file == "-" && !options.output && !options.info) fail("FILE - (standard input) needs -O");
     }
-    if (options.output && *options.output == "-" && options.format->oneFilePerBlock) {
+    if (options.output && *options.output == "-" && options.format->OneFilePerBlock()) {
         fail("-O - (standard output) cannot take the split format's several files");
     }
     if (app.count("--fill") && !options.format->fills) {

@@ -1,12 +1,16 @@
 #include "Outputs.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
-#include "ImageWriter.h"
 #include "LoadedInput.h"
 #include "OutputFile.h"
 #include "Paths.h"
+#include "SplitWriter.h"
+#include "StreamSink.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,58 +25,113 @@ std::string OutputPrefix(std::string folder) {
     return folder;
 }
 
-std::uint64_t ImageLength(const std::vector<vbf::DecodedBlock>& blocks) {
-    std::uint64_t length = 0;
-    for (const vbf::DecodedBlock& block : blocks) {
-        length = std::max(length, (block.data.address & vbf::kImageAddressMask) + block.data.length);
-    }
-    return length;
+// Folders end at any separator the system takes, "/" included on Windows; the window
+// program's narrower rule is its own.
+std::string FileBaseName(const std::string& file) { return vbf::BaseName(fs::u8path(file).filename().u8string()); }
+
+// The output and its folder, without the format's ending: what -O names, or the input's
+// base name in the output folder.
+std::string Stem(const Options& options, const std::string& file) {
+    return options.output ? *options.output : OutputPrefix(options.outputFolder) + FileBaseName(file);
 }
 
 std::string CannotWrite(const std::string& output, const std::error_code& error) {
     return "cannot write " + output + ": " + error.message();
 }
 
-}  // namespace
-
-std::vector<std::string> OutputNames(const Options& options, const std::string& file,
-                                     const std::vector<vbf::DecodedBlock>& blocks) {
-    // Folders end at any separator the system takes, "/" included on Windows; the window
-    // program's narrower rule is its own.
-    const std::string fileName = std::filesystem::u8path(file).filename().u8string();
-    const std::string stem =
-        options.output ? *options.output : OutputPrefix(options.outputFolder) + vbf::BaseName(fileName);
-    if (!options.format->oneFilePerBlock) {
-        return {options.output ? *options.output : stem + options.format->extension};
+WriteResult WriteBlockFiles(const Placement& placement, const std::string& stem) {
+    WriteResult result;
+    vbf::SplitWriter writer(fs::u8path(stem));
+    for (const vbf::DataBlock& block : placement.blocks) {
+        writer.Write(block);
+        result.sizes.push_back(block.length);
     }
-    std::vector<std::string> names;
-    std::vector<std::uint32_t> taken;  // start addresses named so far
-    for (const vbf::DecodedBlock& block : blocks) {
-        const std::uint32_t address = block.data.address;
-        const auto repeats = std::count(taken.begin(), taken.end(), address);
-        taken.push_back(address);
-        std::string name = stem + "_" + Hex(address, 8).substr(2);
-        if (repeats > 0) name += "_" + std::to_string(repeats + 1);
-        names.push_back(name + options.format->extension);
+    if (const std::error_code error = writer.Commit()) {
+        result.error = CannotWrite(writer.FailedTarget().u8string(), error);
     }
-    return names;
+    return result;
 }
 
-WriteResult WriteOutputs(const Options& options, const std::vector<vbf::DecodedBlock>& blocks,
+// The one output of a format: standard output, or a file that appears when complete.
+std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_code& error) {
+    if (output == "-") {
+        return std::make_unique<vbf::StreamSink>(stdout);
+    }
+    auto file = std::make_unique<vbf::OutputFile>();
+    error = file->Open(fs::u8path(output));
+    return file;
+}
+
+}  // namespace
+
+Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses) {
+    Placement placement;
+    placement.blocks.reserve(blocks.size());
+    for (const vbf::DecodedBlock& block : blocks) {
+        vbf::DataBlock data = block.data;
+        if (!realAddresses) data.address &= vbf::kImageAddressMask;
+        placement.blocks.push_back(data);
+    }
+    placement.memory = vbf::ResolveOverlaps(placement.blocks);
+    return placement;
+}
+
+std::vector<std::string> DescribeOverlaps(const Placement& placement) {
+    std::vector<std::string> described;
+    for (const vbf::Overlap& overlap : placement.memory.overlaps) {
+        const auto at = [&](std::size_t block) {
+            return "block " + std::to_string(block) + " at " + Hex(placement.blocks[block - 1].address, 8);
+        };
+        described.push_back(at(overlap.block) + " overlaps " + at(overlap.earlier));
+    }
+    return described;
+}
+
+std::string FormatRefusal(const Options& options, const Placement& placement) {
+    const vbf::MemoryMap& memory = placement.memory;
+    switch (options.format->check(memory)) {
+    case vbf::Status::SpanTooLarge:
+        return "the data spans " + Hex(memory.Start(), 8) + " to " + Hex(memory.End() - 1, 8) +
+               ", more than 1 GiB for a binary at real addresses; use -f ihex, srec or split";
+    case vbf::Status::AddressTooHigh:
+        return std::string("data runs past address 0xFFFFFFFF, which ") + options.format->name +
+               " cannot address; use -f bin or split";
+    default:
+        return {};
+    }
+}
+
+std::vector<std::string> OutputNames(const Options& options, const std::string& file, const Placement& placement) {
+    const std::string stem = Stem(options, file);
+    if (!options.format->OneFilePerBlock()) {
+        return {options.output ? *options.output : stem + options.format->extension};
+    }
+    vbf::BlockFileNames names(fs::u8path(stem));
+    std::vector<std::string> outputs;
+    for (const vbf::DataBlock& block : placement.blocks) outputs.push_back(names.Next(block.address).u8string());
+    return outputs;
+}
+
+WriteResult WriteOutputs(const Options& options, const std::string& file, const Placement& placement,
                          const std::vector<std::string>& outputs) {
+    if (options.format->OneFilePerBlock()) {
+        return WriteBlockFiles(placement, Stem(options, file));
+    }
     WriteResult result;
-    vbf::OutputFile file;
-    if (const std::error_code error = file.Open(std::filesystem::u8path(outputs.front()))) {
-        result.error = CannotWrite(outputs.front(), error);
-        return result;
+    const std::string& output = outputs.front();
+    std::error_code error;
+    const std::unique_ptr<vbf::ByteSink> sink = OpenSink(output, error);
+    if (!error) {
+        const WriterSettings settings{options.fill, options.lineBytes, FileBaseName(output == "-" ? file : output)};
+        const std::unique_ptr<vbf::BlockWriter> writer = options.format->makeWriter(*sink, placement.memory, settings);
+        for (const vbf::DataBlock& segment : placement.memory.segments) writer->Write(segment);
+        error = writer->Commit();
     }
-    const std::uint64_t length = ImageLength(blocks);
-    vbf::ImageWriter image(file, length);
-    for (const vbf::DecodedBlock& block : blocks) image.Write(block.data);
-    if (const std::error_code error = image.Commit()) {
-        result.error = CannotWrite(outputs.front(), error);
-        return result;
+    if (error) {
+        result.error = CannotWrite(output, error);
+    } else {
+        std::error_code unknown;  // standard output has no size to ask for
+        result.sizes.push_back(output == "-" ? 0 : fs::file_size(fs::u8path(output), unknown));
     }
-    result.sizes.push_back(length);
     return result;
 }

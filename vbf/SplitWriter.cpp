@@ -6,9 +6,7 @@
 
 namespace vbf {
 
-SplitWriter::SplitWriter(std::filesystem::path stem) : stem_(std::move(stem)) {}
-
-std::filesystem::path SplitWriter::NameFor(std::uint64_t address) {
+std::filesystem::path BlockFileNames::Next(std::uint64_t address) {
     char digits[24];
     std::snprintf(digits, sizeof digits, "_%08llX", static_cast<unsigned long long>(address));
     const std::size_t earlier = blocksAt_[address]++;
@@ -21,8 +19,10 @@ std::filesystem::path SplitWriter::NameFor(std::uint64_t address) {
     return name;
 }
 
+SplitWriter::SplitWriter(std::filesystem::path stem) : names_(std::move(stem)) {}
+
 void SplitWriter::Write(const DataBlock& block) {
-    targets_.push_back(NameFor(block.address));
+    targets_.push_back(names_.Next(block.address));
     if (error_) {
         return;
     }

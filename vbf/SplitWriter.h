@@ -9,12 +9,24 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "BlockWriter.h"
 #include "OutputFile.h"
 
 namespace vbf {
+
+// The names of the blocks' files, handed out in file order.
+class BlockFileNames {
+public:
+    explicit BlockFileNames(std::filesystem::path stem) : stem_(std::move(stem)) {}
+    std::filesystem::path Next(std::uint64_t address);
+
+private:
+    const std::filesystem::path stem_;
+    std::unordered_map<std::uint64_t, std::size_t> blocksAt_;  // blocks named so far per address
+};
 
 class SplitWriter : public BlockWriter {
 public:
@@ -33,12 +45,10 @@ public:
     const std::filesystem::path& FailedTarget() const { return failedTarget_; }
 
 private:
-    std::filesystem::path NameFor(std::uint64_t address);
     // Keeps the first failure; the files written so far go.
     void Fail(const std::filesystem::path& target, std::error_code error);
 
-    const std::filesystem::path stem_;
-    std::unordered_map<std::uint64_t, std::size_t> blocksAt_;  // blocks named so far per address
+    BlockFileNames names_;
     std::deque<OutputFile> outputs_;  // finished, each in place of its target on Commit
     std::vector<std::filesystem::path> targets_;
     std::filesystem::path failedTarget_;

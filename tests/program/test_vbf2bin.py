@@ -3,6 +3,7 @@
 status. Usage: test_vbf2bin.py PATH_TO_VBF2BIN [unittest options]"""
 import lzma
 import os
+import shutil
 import resource
 import signal
 import subprocess
@@ -68,7 +69,7 @@ class ConvertTest(ProgramTest):
             ("address top byte dropped", "ecu.vbf", vbfgen.vbf(high_byte), image_of(high_byte), ""),
             ("later block overwrites", "ecu.vbf", vbfgen.vbf(overlap),
              bytes(0x100) + b"\x01\x02\xEE\x04",
-             "vbf2bin: ecu.vbf: warning: block 2 (0x00000102-0x00000102) overlaps block 1 (0x00000100-0x00000103);"
+             "vbf2bin: ecu.vbf: warning: block 2 at 0x00000102 overlaps block 1 at 0x00000100;"
              " the later block wins\n"),
             ("last trailer cut short", "ecu.vbf", cut_trailer, bytes(0x10) + b"\x77\x88",
              "vbf2bin: ecu.vbf: warning: block 1 at 0x00000010: the file ends inside its trailer; not checked\n"),
@@ -290,6 +291,73 @@ class CompressedTest(ProgramTest):
         rows = [line.split() for line in out.splitlines() if line.split() and line.split()[0].isdigit()]
         self.assertEqual([(row[2], row[5]) for row in rows],
                          [("0x00001000", str(len(self.BLOCKS[0][1]))), ("0x00000800", str(len(self.BLOCKS[1][1])))])
+
+
+class FormatsTest(ProgramTest):
+    # Across a 64 KiB boundary, above 16 MiB, overlapping (the later block wins), with gaps.
+    BLOCKS = [(0x0801FFF0, bytes(range(40))), (0x08000000, b"\xA5" * 70), (0x08000010, b"later"),
+              (0x08030000, b"last")]
+
+    def memory(self):
+        """The bytes from the lowest block to the highest end as the blocks make them, the later
+        block winning, zeros between (as srec_cat fills gaps)."""
+        low = min(address for address, _ in self.BLOCKS)
+        memory = bytearray(max(address + len(data) for address, data in self.BLOCKS) - low)
+        for address, data in self.BLOCKS:
+            memory[address - low:address - low + len(data)] = data
+        return low, bytes(memory)
+
+    def read_back(self, path, kind, low):
+        """The data of an Intel HEX or S-record file from `low` on, through srec_cat."""
+        back = self.dir / "back.bin"
+        subprocess.run(["srec_cat", str(path), kind, "-offset", f"-{low:#x}", "-o", str(back), "-binary"],
+                       check=True, capture_output=True)
+        return back.read_bytes()
+
+    def test_each_format_holds_the_data_at_its_real_addresses(self):
+        if not shutil.which("srec_cat"):
+            self.skipTest("srec_cat (Debian's srecord) reads the formats back")
+        self.write("ecu.vbf", vbfgen.vbf(self.BLOCKS))
+        low, memory = self.memory()
+        for fmt, output, kind, line_bytes in (("ihex", "ecu.hex", "-intel", "16"), ("srec", "ecu.srec", "-motorola", "32"),
+                                              ("ihex", "ecu.hex", "-intel", "255"), ("srec", "ecu.srec", "-motorola", "7")):
+            with self.subTest(format=fmt, line_bytes=line_bytes):
+                status, out, err = self.run_program("-f", fmt, "--line-bytes", line_bytes, "ecu.vbf")
+                self.assertEqual(status, 0, err)
+                self.assertIn("warning: block 3 at 0x08000010 overlaps block 2 at 0x08000000", err)
+                self.assertTrue(self.read_back(self.dir / output, kind, low) == memory, "the data differs")
+        text = (self.dir / "ecu.srec").read_text()
+        self.assertTrue(text.startswith("S0") and "\nS3" in text and "\nS5" in text and text.endswith("S70500000000FA\n"))
+        self.assertNotIn("\r", (self.dir / "ecu.hex").read_text())
+
+    def test_real_address_binary_fills_the_gaps(self):
+        blocks = [(0x08000010, b"\x01\x02"), (0x08000000, b"\x03")]
+        self.write("ecu.vbf", vbfgen.vbf(blocks))
+        for options, fill in (([], 0xFF), (["--fill", "0x00"], 0x00), (["--fill", "7"], 7)):
+            with self.subTest(options=options):
+                status, out, err = self.run_program("-f", "bin", *options, "ecu.vbf")
+                self.assertEqual((status, out, err), (0, "ecu.vbf -> ecu.bin (18 bytes)\n", ""))
+                self.assertEqual((self.dir / "ecu.bin").read_bytes(), b"\x03" + bytes([fill]) * 15 + b"\x01\x02")
+
+    def test_real_address_binary_refuses_a_span_over_a_gigabyte(self):
+        self.write("ecu.vbf", vbfgen.vbf([(0x00000000, b"\x01"), (0x40000000, b"\x02")]))
+        status, out, err = self.run_program("-f", "bin", "ecu.vbf")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, "vbf2bin: ecu.vbf: the data spans 0x00000000 to 0x40000000, more than 1 GiB for a binary"
+                              " at real addresses; use -f ihex, srec or split\n")
+        self.assertEqual(self.images(), [])
+
+    def test_one_file_per_block(self):
+        blocks = [(0x1000, b"one"), (0x2000, b"two"), (0x1000, b"again")]
+        self.write("in/ecu.vbf", vbfgen.vbf(blocks))
+        (self.dir / "out").mkdir()
+        status, out, err = self.run_program("-f", "split", "-o", "out", "in/ecu.vbf")
+        self.assertEqual(status, 0, err)
+        names = ["ecu_00001000.bin", "ecu_00002000.bin", "ecu_00001000_2.bin"]
+        self.assertEqual(out, "".join(f"in/ecu.vbf -> out/{name} ({len(data)} bytes)\n"
+                                      for name, (_, data) in zip(names, blocks)))
+        for name, (_, data) in zip(names, blocks):
+            self.assertEqual((self.dir / "out" / name).read_bytes(), data)
 
 
 class StreamsTest(ProgramTest):
