@@ -2,24 +2,16 @@
 // it. Text that does not fit must be refused with an Exception; anything else (a crash, a
 // sanitizer report, another kind of exception) is a fault.
 #include <cstdint>
+#include <sstream>
 #include <string>
 
-#include "Backend.h"
+#include "ConsoleBackend.h"
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Exception.h"
 #include "Forms.h"
 
 namespace {
-
-class LayoutBackend : public Backend {
-public:
-    void ShowMessage(const AnsiString&, const AnsiString&) override {}
-    bool ExecuteOpenDialog(const AnsiString&, AnsiString&) override { return false; }
-    std::string ReadResource(const AnsiString&) override { return layout; }
-
-    std::string layout;
-};
 
 class TFuzzForm : public TForm {
 public:
@@ -49,13 +41,17 @@ const TPublishedTable TFuzzForm::Published = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static LayoutBackend backend;
-    SetBackend(&backend);
-    backend.layout.assign(reinterpret_cast<const char*>(data), size);
+    // The text is the program's one layout; the form is only built, so the terminal reads
+    // and prints nothing.
+    std::istringstream noInput;
+    std::ostringstream noOutput;
+    ConsoleBackend backend(noInput, noOutput, {{"TFORM1", std::string(reinterpret_cast<const char*>(data), size)}});
+    SetWindowBackend(&backend);
     try {
         TFuzzForm form;
     } catch (const Exception&) {
         // A refusal with a message is the loader's answer to text that does not fit.
     }
+    SetWindowBackend(nullptr);
     return 0;
 }

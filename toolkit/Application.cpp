@@ -1,9 +1,8 @@
 #include "Application.h"
 
-#include <exception>
-
 #include "Backend.h"
 #include "Forms.h"
+#include "WindowBackend.h"
 
 namespace {
 TApplication application;
@@ -18,25 +17,12 @@ int TApplication::MessageBox(const char* text, const char* caption, int /*flags*
 
 void TApplication::Run() {
     if (MainForm) {
-        MainForm->Handle();
-        CurrentBackend().RunEventLoop(*MainForm);
+        CurrentWindowBackend().RunEventLoop(MainForm->Handle());
     }
 }
 
 void TApplication::ShowException(const Exception& exception) {
-    CurrentBackend().ShowException(exception.Message);
+    CurrentWindowBackend().ShowException(exception.Message);
 }
 
-void TApplication::HandleException(TObject* /*Sender*/) {
-    try {
-        throw;
-    } catch (const Exception& exception) {
-        ShowException(exception);
-    } catch (const std::bad_alloc&) {
-        ShowException(Exception("Out of memory"));
-    } catch (const std::exception& exception) {
-        ShowException(Exception(exception.what()));
-    } catch (...) {
-        ShowException(Exception(""));
-    }
-}
+void TApplication::HandleException(TObject* /*Sender*/) { ShowException(Exception(MessageOfCurrentException())); }

@@ -13,8 +13,8 @@ public:
     // of their own and the result is always 1 (OK).
     int MessageBox(const char* text, const char* caption, int flags);
 
-    // Prepares the application. The backend is installed by the platform's entry before the
-    // program's start-up, so nothing is left to prepare; the call keeps the start-up order.
+    // Prepares the application. The program's entry point installs the backends before its
+    // start-up, so nothing is left to prepare; the call keeps the start-up order.
     void Initialize() {}
 
     // Makes a form of class TFormClass; the first one made is the main form. `reference`
@@ -29,9 +29,8 @@ public:
 
     // Shows `exception` to the user and returns once the display is dismissed.
     void ShowException(const Exception& exception);
-    // Shows the exception being handled; call it inside a catch block. An out-of-memory
-    // exception reads as such, another standard exception by its what(), anything else
-    // with an empty message.
+    // Shows the exception being handled (MessageOfCurrentException); call it inside a catch
+    // block.
     void HandleException(TObject* Sender);
 
     TForm* MainForm = nullptr;

@@ -1,8 +1,6 @@
 #include "Controls.h"
 
-#include "Application.h"
-#include "Backend.h"
-#include "Forms.h"
+#include "Exception.h"
 
 TCaption& TCaption::operator=(const AnsiString& text) {
     text_ = text;
@@ -17,14 +15,32 @@ void TControl::Click() {
     try {
         OnClick(this);
     } catch (...) {
-        Application->HandleException(this);
+        CurrentWindowBackend().ShowException(MessageOfCurrentException());
     }
 }
 
 void TControl::CaptionChanged() {
-    TForm* form = ParentForm();
-    // A window not made yet takes the caption when it is made.
-    if (form && form->HandleAllocated()) {
-        CurrentBackend().SetCaption(form->Handle(), *this, Caption);
+    if (Parent) {
+        Parent->ControlCaptionChanged(*this);
     }
+}
+
+ControlDescription TControl::Describe(ControlKind kind) {
+    ControlDescription description;
+    description.Kind = kind;
+    description.Name = Name;
+    description.Caption = Caption;
+    description.Left = Left;
+    description.Top = Top;
+    description.Width = Width;
+    description.Height = Height;
+    description.Font = Font;
+    description.Click = [this] { Click(); };
+    return description;
+}
+
+ControlDescription TButton::Description() {
+    ControlDescription description = Describe(ControlKind::Button);
+    description.TabOrder = TabOrder;
+    return description;
 }

@@ -2,9 +2,20 @@
 // The visual components: what a form shows and the user clicks.
 #include "Classes.h"
 #include "Graphics.h"
+#include "WindowBackend.h"
 
 class TControl;
-class TForm;
+
+// What a control asks of the form whose window shows it. The form implements it, so that
+// controls need nothing of forms.
+class TControlHost {
+public:
+    // `control`'s caption changed: a window already on the screen shows the new one.
+    virtual void ControlCaptionChanged(TControl& control) = 0;
+
+protected:
+    ~TControlHost() = default;
+};
 
 // A caption that passes every change on to the window showing it, so that
 // `Form1->Caption = ProgramTitle;` retitles a window that is already on the screen.
@@ -30,12 +41,12 @@ public:
     using TComponent::TComponent;
 
     // Raises OnClick as a click of the user does. An exception that escapes the handler is
-    // shown through Application->HandleException and goes no further, so the event loop that
-    // called this goes on.
+    // shown as Application->HandleException shows it and goes no further, so the event loop
+    // that called this goes on.
     void Click();
 
-    // The form whose window shows this control: the form itself, or the form it sits on.
-    virtual TForm* ParentForm() const { return Parent; }
+    // The control as its form's window shows it, for the window backend.
+    virtual ControlDescription Description() = 0;
 
     // A form: its position on the screen and its outer size, frame included. A control: its
     // position in the client area of its form and its size.
@@ -48,16 +59,24 @@ public:
     // True: the control shows its form's font, copied into Font when the layout is loaded.
     bool ParentFont = true;
     TNotifyEvent OnClick;
-    TForm* Parent = nullptr;
+    // The form that shows this control; null for a form.
+    TControlHost* Parent = nullptr;
+
+protected:
+    // What every control shows, as a control of `kind`; a click on it is Click().
+    ControlDescription Describe(ControlKind kind);
 
 private:
     friend class TCaption;
-    void CaptionChanged();
+    // Passes a new caption on to the window that shows it.
+    virtual void CaptionChanged();
 };
 
 class TButton : public TControl {
 public:
     using TControl::TControl;
+
+    ControlDescription Description() override;
 
     // Position in the keyboard (Tab) order of the form, from 0.
     int TabOrder = 0;
@@ -67,4 +86,6 @@ public:
 class TLabel : public TControl {
 public:
     using TControl::TControl;
+
+    ControlDescription Description() override { return Describe(ControlKind::Label); }
 };

@@ -10,3 +10,8 @@ public:
 
     AnsiString Message;
 };
+
+// The message that shows the exception being handled; call it inside a catch block. An
+// out-of-memory exception reads as such, another standard exception by its what(), anything
+// else as an empty message.
+AnsiString MessageOfCurrentException();

@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <string>
@@ -242,15 +243,49 @@ private:
 
 TForm::~TForm() {
     if (handle_) {
-        CurrentBackend().FreeWindow(handle_);
+        CurrentWindowBackend().FreeWindow(handle_);
     }
 }
 
 WindowHandle TForm::Handle() {
     if (!handle_) {
-        handle_ = CurrentBackend().MakeWindow(*this);
+        handle_ = CurrentWindowBackend().MakeWindow(DescribeWindow());
     }
     return handle_;
+}
+
+WindowDescription TForm::DescribeWindow() {
+    WindowDescription window;
+    window.Name = Name;
+    window.Caption = Caption;
+    window.Left = Left;
+    window.Top = Top;
+    window.Width = Width;
+    window.Height = Height;
+    window.Color = Color;
+    for (TControl* control : Controls()) {
+        window.Controls.push_back(control->Description());
+    }
+    return window;
+}
+
+void TForm::CaptionChanged() {
+    if (handle_) {
+        CurrentWindowBackend().SetCaption(handle_, Caption);
+    }
+}
+
+void TForm::ControlCaptionChanged(TControl& control) {
+    if (!handle_) {
+        return;
+    }
+    // The window knows its controls by their position in its description.
+    const std::vector<TControl*> shown = Controls();
+    const auto found = std::find(shown.begin(), shown.end(), &control);
+    if (found != shown.end()) {
+        const auto position = static_cast<size_t>(found - shown.begin());
+        CurrentWindowBackend().SetControlCaption(handle_, position, control.Caption);
+    }
 }
 
 std::vector<TControl*> TForm::Controls() const {
@@ -262,5 +297,6 @@ std::vector<TControl*> TForm::Controls() const {
 }
 
 void TForm::LoadLayout(const AnsiString& resource, const TPublishedTable& published) {
-    LayoutLoader(*this, resource, published).Load(ParseLayout(CurrentBackend().ReadResource(resource), resource));
+    const std::string text = CurrentWindowBackend().ReadResource(resource);
+    LayoutLoader(*this, resource, published).Load(ParseLayout(text, resource));
 }

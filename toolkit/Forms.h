@@ -12,8 +12,10 @@
 #include <functional>
 #include <vector>
 
-#include "Backend.h"
 #include "Controls.h"
+#include "WindowBackend.h"
+
+class TForm;
 
 // One published member of a form class: a field that receives the component of its name, or
 // a handler that the layout's events name.
@@ -49,12 +51,13 @@ TPublished PublishedHandler(const char* name, void (TFormClass::*handler)(TObjec
             }};
 }
 
-class TForm : public TControl {
+class TForm : public TControl, public TControlHost {
 public:
     explicit TForm(TComponent* owner) : TControl(owner) {}
     ~TForm() override;
 
-    TForm* ParentForm() const override { return const_cast<TForm*>(this); }
+    // A form placed on another form (the Win32 backend refuses to show one).
+    ControlDescription Description() override { return Describe(ControlKind::Form); }
 
     // The window, made on the first call.
     WindowHandle Handle();
@@ -76,5 +79,10 @@ protected:
     void LoadLayout(const AnsiString& resource, const TPublishedTable& published);
 
 private:
+    WindowDescription DescribeWindow();
+    // A window not made yet takes the captions when it is made.
+    void CaptionChanged() override;
+    void ControlCaptionChanged(TControl& control) override;
+
     WindowHandle handle_ = nullptr;
 };

@@ -1,10 +1,14 @@
 // Forms of the toolkit: building them from layouts, their windows, CreateForm, and the
 // event loop's handling of exceptions that escape a click.
 #include <new>
+#include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "Application.h"
+#include "ConsoleBackend.h"
 #include "Dialogs.h"
+#include "Forms.h"
 #include "TestSupport.h"
 
 namespace {
@@ -166,27 +170,98 @@ const BadLayout kBadLayouts[] = {
 INSTANTIATE_TEST_SUITE_P(Table, FormsTestBadLayouts, testing::ValuesIn(kBadLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A label before the button, so that a control's position differs from the button's.
+const std::string kLabelAndButton =
+    "object Main: TTestForm\n"
+    "  Caption = 'Before'\n"
+    "  Left = 1\n  Top = 2\n  Width = 300\n  Height = 200\n  Color = clNavy\n"
+    "  object Label9: TLabel\n"
+    "    Caption = 'Text'\n"
+    "    Left = 5\n    Top = 6\n    Width = 70\n    Height = 8\n"
+    "    ParentFont = False\n    Font.Height = -19\n"
+    "    OnClick = Clicked\n"
+    "  end\n"
+    "  object Button1: TButton\n"
+    "    Caption = 'Go'\n"
+    "    TabOrder = 4\n"
+    "    OnClick = Clicked\n"
+    "  end\n"
+    "  object OpenDialog1: TOpenDialog\n"
+    "  end\n"
+    "end\n";
+
+TEST_F(FormsTest, TheBackendGetsTheWindowAsDataWithAKindForEachControl) {
+    const auto form = Load(kLabelAndButton);
+    form->Handle();
+    ASSERT_EQ(backend.windowsMade.size(), 1u);
+    const WindowDescription& window = backend.windowsMade[0];
+    EXPECT_EQ(window.Name.str(), "Main");
+    EXPECT_EQ(window.Caption.str(), "Before");
+    EXPECT_EQ(std::make_tuple(window.Left, window.Top, window.Width, window.Height), std::make_tuple(1, 2, 300, 200));
+    EXPECT_EQ(window.Color, clNavy);
+
+    // The dialog is no control: the window shows the label and the button, in layout order.
+    ASSERT_EQ(window.Controls.size(), 2u);
+    const ControlDescription& label = window.Controls[0];
+    EXPECT_EQ(label.Kind, ControlKind::Label);
+    EXPECT_EQ(label.Name.str(), "Label9");
+    EXPECT_EQ(label.Caption.str(), "Text");
+    EXPECT_EQ(std::make_tuple(label.Left, label.Top, label.Width, label.Height), std::make_tuple(5, 6, 70, 8));
+    EXPECT_EQ(label.Font.Height, -19);
+    const ControlDescription& button = window.Controls[1];
+    EXPECT_EQ(button.Kind, ControlKind::Button);
+    EXPECT_EQ(button.Name.str(), "Button1");
+    EXPECT_EQ(button.TabOrder, 4);
+
+    // A click that the backend reports is the control's click.
+    button.Click();
+    label.Click();
+    EXPECT_EQ(form->clicks, (std::vector<TObject*>{form->Button1, form->Controls()[0]}));
+}
+
 TEST_F(FormsTest, TheWindowIsMadeOnDemandRetitledLiveAndFreedWithTheForm) {
-    auto form = Load(WithButtonLines("    Caption = 'Go'\n"));
-    form->Caption = "Before";
+    auto form = Load(kLabelAndButton);
+    form->Caption = "Unseen";
     EXPECT_TRUE(backend.windowsMade.empty());
     EXPECT_TRUE(backend.captionsSet.empty());
 
     const WindowHandle window = form->Handle();
     EXPECT_EQ(form->Handle(), window);
-    EXPECT_EQ(backend.windowsMade, std::vector<TForm*>{form.get()});
+    ASSERT_EQ(backend.windowsMade.size(), 1u);
+    EXPECT_EQ(window, &backend.windowsMade[0]);
+    EXPECT_EQ(backend.windowsMade[0].Caption.str(), "Unseen");
 
     form->Caption = "After";
     form->Button1->Caption = "Stop";
     ASSERT_EQ(backend.captionsSet.size(), 2u);
     EXPECT_EQ(backend.captionsSet[0].window, window);
-    EXPECT_EQ(backend.captionsSet[0].control, form.get());
+    EXPECT_EQ(backend.captionsSet[0].control, "");
     EXPECT_EQ(backend.captionsSet[0].caption, "After");
-    EXPECT_EQ(backend.captionsSet[1].control, form->Button1);
+    EXPECT_EQ(backend.captionsSet[1].window, window);
+    EXPECT_EQ(backend.captionsSet[1].control, "Button1");
     EXPECT_EQ(backend.captionsSet[1].caption, "Stop");
 
     form.reset();
     EXPECT_EQ(backend.windowsFreed, std::vector<WindowHandle>{window});
+}
+
+// The terminal prints a window as it is when it is shown, not as it was made.
+TEST_F(FormsTest, TheTerminalShowsTheCaptionsOfNowAndClicksTheControlAnAnswerNames) {
+    std::istringstream in("2\nLabel9\nq\n");
+    std::ostringstream out;
+    // Made before the form, so that the form frees its window on it as the test ends.
+    ConsoleBackend console(in, out);
+    const auto form = Load(kLabelAndButton);
+    SetWindowBackend(&console);
+    const WindowHandle window = form->Handle();
+    form->Caption = "After";
+    form->Button1->Caption = "Stop";
+    console.RunEventLoop(window);
+
+    std::string shown;
+    for (int i = 0; i < 3; ++i) shown += "After\n1) Label9: Text\n2) Button1: Stop\nq) close\n";
+    EXPECT_EQ(out.str(), shown);
+    EXPECT_EQ(form->clicks, (std::vector<TObject*>{form->Button1, form->Controls()[0]}));
 }
 
 // A form class that records what its global designates while it is constructed.

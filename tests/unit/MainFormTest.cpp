@@ -155,7 +155,7 @@ struct EscapingException {
 class StartUpTest : public MainWindowTest, public testing::WithParamInterface<EscapingException> {};
 
 TEST_P(StartUpTest, AnExceptionThatLeavesRunIsShownOnceAndStartUpReturnsZero) {
-    backend.onEventLoop = [](TForm&) { GetParam().raise(); };
+    backend.onEventLoop = [](WindowHandle) { GetParam().raise(); };
     EXPECT_EQ(StartUp(), 0);
     EXPECT_EQ(backend.messages, std::vector<std::string>{GetParam().shown});
     EXPECT_EQ(backend.eventLoops.size(), 1u);

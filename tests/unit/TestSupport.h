@@ -19,10 +19,10 @@
 #include "Backend.h"
 #include "Encoding.h"
 #include "Exception.h"
-#include "Forms.h"
 #include "VbfBuilders.h"
+#include "WindowBackend.h"
 
-class RecordingBackend : public Backend {
+class RecordingBackend : public Backend, public WindowBackend {
 public:
     void ShowMessage(const AnsiString& text, const AnsiString& caption) override {
         messages.push_back("[" + Cp1251ToUtf8(caption.str()) + "] " + Cp1251ToUtf8(text.str()));
@@ -42,17 +42,23 @@ public:
         if (found == resources.end()) throw Exception("No resource " + name.str());
         return found->second;
     }
-    WindowHandle MakeWindow(TForm& form) override {
-        windowsMade.push_back(&form);
-        return &form;
+    WindowHandle MakeWindow(const WindowDescription& window) override {
+        windowsMade.push_back(window);
+        return &windowsMade.back();
     }
     void FreeWindow(WindowHandle window) override { windowsFreed.push_back(window); }
-    void SetCaption(WindowHandle window, TControl& control, const AnsiString& caption) override {
-        captionsSet.push_back({window, &control, caption.str()});
+    void SetCaption(WindowHandle window, const AnsiString& caption) override {
+        Made(window).Caption = caption;
+        captionsSet.push_back({window, "", caption.str()});
     }
-    void RunEventLoop(TForm& form) override {
-        eventLoops.push_back(form.Caption.Text().str());
-        if (onEventLoop) onEventLoop(form);
+    void SetControlCaption(WindowHandle window, size_t control, const AnsiString& caption) override {
+        ControlDescription& shown = Made(window).Controls.at(control);
+        shown.Caption = caption;
+        captionsSet.push_back({window, shown.Name.str(), caption.str()});
+    }
+    void RunEventLoop(WindowHandle window) override {
+        eventLoops.push_back(Made(window).Caption.str());
+        if (onEventLoop) onEventLoop(window);
     }
     void ShowException(const AnsiString& message) override {
         messages.push_back("[Exception] " + Cp1251ToUtf8(message.str()));
@@ -63,18 +69,22 @@ public:
         shellRequests.push_back({owner, parameters.str(), directory.str(), showCommand});
     }
 
-    struct CaptionSet { WindowHandle window; TControl* control; std::string caption; };
+    // `control`: the name of the control retitled; empty for the window's title.
+    struct CaptionSet { WindowHandle window; std::string control; std::string caption; };
     struct ShellRequest { WindowHandle owner; std::string parameters, directory; int showCommand; };
 
     std::vector<std::string> messages;    // "[caption] text", as UTF-8, and the lines below
     std::deque<std::string> dialogAnswers;  // an empty answer cancels
     std::map<std::string, std::string> resources;
-    std::vector<TForm*> windowsMade;
+    std::deque<WindowDescription> windowsMade;  // a window's handle is its element's address
     std::vector<WindowHandle> windowsFreed;
     std::vector<CaptionSet> captionsSet;
     std::vector<std::string> eventLoops;  // the form's caption as each loop starts
-    std::function<void(TForm&)> onEventLoop;
+    std::function<void(WindowHandle)> onEventLoop;
     std::vector<ShellRequest> shellRequests;
+
+private:
+    static WindowDescription& Made(WindowHandle window) { return *static_cast<WindowDescription*>(window); }
 };
 
 // Whether the suite runs on Windows, where some failures cannot be staged (see below).
@@ -102,7 +112,7 @@ inline const std::string& ScratchTag() {
     return tag;
 }
 
-// Installs a RecordingBackend and makes a scratch folder the current directory.
+// Installs a RecordingBackend (as both backends) and makes a scratch folder the current directory.
 class ScratchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,9 +126,11 @@ protected:
         std::filesystem::create_directories(dir_);
         std::filesystem::current_path(dir_);
         SetBackend(&backend);
+        SetWindowBackend(&backend);
     }
     void TearDown() override {
         SetBackend(nullptr);
+        SetWindowBackend(nullptr);
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(dir_);
     }

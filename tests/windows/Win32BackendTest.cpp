@@ -1,5 +1,6 @@
 // The Win32 backend in this process, with real windows: what happens when Windows refuses to
-// make a form's window, and the keyboard on a form of several controls.
+// make a form's window, the keyboard on a form of several controls, and captions changed on
+// the screen.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -104,8 +105,14 @@ private:
 
 class Win32BackendTest : public testing::Test {
 protected:
-    void SetUp() override { SetBackend(&backend_); }
-    void TearDown() override { SetBackend(nullptr); }
+    void SetUp() override {
+        SetBackend(&backend_);
+        SetWindowBackend(&backend_);
+    }
+    void TearDown() override {
+        SetBackend(nullptr);
+        SetWindowBackend(nullptr);
+    }
 
     Win32Backend backend_;
 };
@@ -210,11 +217,31 @@ TEST_F(Win32BackendTest, TheKeyboardGoesByTabOrderPastTheLabelAndFindsTheFocusWh
         }
         PostMessageW(window, WM_CLOSE, 0, 0);
     });
-    backend_.RunEventLoop(form);
+    backend_.RunEventLoop(window);
     user.join();
 
     EXPECT_EQ(failure, "");
     EXPECT_EQ(pressed, (std::vector<std::string>{"First", "Second", "Second", "First"}));
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[256] = L"";
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+// The backend finds a control by its position among the form's controls: here the button
+// comes after the label.
+TEST_F(Win32BackendTest, ACaptionChangedOnTheScreenReachesTheTitleOrItsOwnControl) {
+    TForm form(nullptr);
+    Add<TLabel>(form, "Label", 10);
+    TButton* button = Add<TButton>(form, "Button", 50);
+    const auto window = static_cast<HWND>(form.Handle());
+    form.Caption = "Title";
+    button->Caption = "Stop";
+    EXPECT_EQ(TextOf(window), L"Title");
+    EXPECT_EQ(TextOf(FindWindowExW(window, nullptr, L"Button", nullptr)), L"Stop");
+    EXPECT_EQ(TextOf(FindWindowExW(window, nullptr, L"Static", nullptr)), L"Label");
 }
 
 }  // namespace

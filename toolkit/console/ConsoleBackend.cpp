@@ -7,21 +7,22 @@
 
 #include "../Encoding.h"
 #include "../Exception.h"
-#include "../Forms.h"
 
 namespace {
 
 std::string Utf8(const AnsiString& text) { return Cp1251ToUtf8(text.str()); }
 
 // The control that a line of input names: its number from 1 in `controls`, or its name.
-TControl* Choice(const std::vector<TControl*>& controls, const std::string& line) {
+ControlDescription* Choice(std::vector<ControlDescription>& controls, const std::string& line) {
     for (size_t i = 0; i < controls.size(); ++i) {
-        if (line == std::to_string(i + 1) || line == controls[i]->Name.str()) {
-            return controls[i];
+        if (line == std::to_string(i + 1) || line == controls[i].Name.str()) {
+            return &controls[i];
         }
     }
     return nullptr;
 }
+
+WindowDescription& Shown(WindowHandle window) { return *static_cast<WindowDescription*>(window); }
 
 }  // namespace
 
@@ -63,17 +64,29 @@ std::string ConsoleBackend::ReadResource(const AnsiString& name) {
     return found->second;
 }
 
-// The terminal has nothing to make: the form is printed afresh each time it is shown.
-WindowHandle ConsoleBackend::MakeWindow(TForm& form) { return &form; }
-void ConsoleBackend::FreeWindow(WindowHandle) {}
-void ConsoleBackend::SetCaption(WindowHandle, TControl&, const AnsiString&) {}
+// The terminal has nothing to make: a window is printed afresh, as it is now, each time it
+// is shown.
+WindowHandle ConsoleBackend::MakeWindow(const WindowDescription& window) {
+    windows_.push_back(window);
+    return &windows_.back();
+}
 
-void ConsoleBackend::RunEventLoop(TForm& form) {
+void ConsoleBackend::FreeWindow(WindowHandle window) {
+    windows_.remove_if([window](const WindowDescription& made) { return &made == window; });
+}
+
+void ConsoleBackend::SetCaption(WindowHandle window, const AnsiString& caption) { Shown(window).Caption = caption; }
+
+void ConsoleBackend::SetControlCaption(WindowHandle window, size_t control, const AnsiString& caption) {
+    Shown(window).Controls.at(control).Caption = caption;
+}
+
+void ConsoleBackend::RunEventLoop(WindowHandle window) {
+    WindowDescription& shown = Shown(window);
     for (;;) {
-        const std::vector<TControl*> controls = form.Controls();
-        out_ << Utf8(form.Caption) << '\n';
-        for (size_t i = 0; i < controls.size(); ++i) {
-            out_ << i + 1 << ") " << controls[i]->Name.str() << ": " << Utf8(controls[i]->Caption) << '\n';
+        out_ << Utf8(shown.Caption) << '\n';
+        for (size_t i = 0; i < shown.Controls.size(); ++i) {
+            out_ << i + 1 << ") " << shown.Controls[i].Name.str() << ": " << Utf8(shown.Controls[i].Caption) << '\n';
         }
         out_ << "q) close" << std::endl;
 
@@ -81,7 +94,7 @@ void ConsoleBackend::RunEventLoop(TForm& form) {
         if (!ReadLine(line) || line == "q" || line == "close") {
             return;
         }
-        if (TControl* control = Choice(controls, line)) {
+        if (ControlDescription* control = Choice(shown.Controls, line)) {
             control->Click();
         } else if (!line.empty()) {
             out_ << "No such choice: " << line << std::endl;

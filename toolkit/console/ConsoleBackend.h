@@ -3,13 +3,15 @@
 // `out`, answers read as lines from `in`. Scripts and tests drive the program through it;
 // README.md ("Terminal form") lists every line it prints.
 #include <iosfwd>
+#include <list>
 #include <map>
 #include <string>
 #include <utility>
 
 #include "../Backend.h"
+#include "../WindowBackend.h"
 
-class ConsoleBackend : public Backend {
+class ConsoleBackend : public Backend, public WindowBackend {
 public:
     // `resources`: the program's resources by name (a terminal program has no resource
     // section; the build compiles them in).
@@ -20,10 +22,11 @@ public:
     bool ExecuteOpenDialog(const AnsiString& filter, AnsiString& fileName) override;
 
     std::string ReadResource(const AnsiString& name) override;
-    WindowHandle MakeWindow(TForm& form) override;
+    WindowHandle MakeWindow(const WindowDescription& window) override;
     void FreeWindow(WindowHandle window) override;
-    void SetCaption(WindowHandle window, TControl& control, const AnsiString& caption) override;
-    void RunEventLoop(TForm& form) override;
+    void SetCaption(WindowHandle window, const AnsiString& caption) override;
+    void SetControlCaption(WindowHandle window, size_t control, const AnsiString& caption) override;
+    void RunEventLoop(WindowHandle window) override;
     void ShowException(const AnsiString& message) override;
     void ExecuteShell(WindowHandle owner, const AnsiString& operation, const AnsiString& file,
                       const AnsiString& parameters, const AnsiString& directory, int showCommand) override;
@@ -37,4 +40,6 @@ private:
     std::istream& in_;
     std::ostream& out_;
     std::map<std::string, std::string> resources_;
+    // The windows made and not yet freed; a window's handle is the address of its element.
+    std::list<WindowDescription> windows_;
 };

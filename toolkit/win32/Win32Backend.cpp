@@ -5,13 +5,11 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../Exception.h"
-#include "../Forms.h"
 
 namespace {
 
@@ -58,11 +56,17 @@ HFONT MakeFont(const TFont& font) {
                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Text(font.Name).c_str());
 }
 
+// A control's window and what it shows.
+struct ShownControl {
+    HWND window;
+    ControlDescription control;
+};
+
 // What the window procedure needs of a form's window; freed with the window.
 struct FormWindow {
-    TForm* form;
     HBRUSH background = nullptr;
-    std::map<HWND, TControl*> controls;
+    // In the order of the window's description.
+    std::vector<ShownControl> controls;
     std::vector<HFONT> fonts;
     bool endsEventLoop = false;
     // The control that the form passes the keyboard focus on to whenever it gets it: the
@@ -74,13 +78,9 @@ struct FormWindow {
         if (background) DeleteObject(background);
     }
 
-    TControl* ControlOf(HWND child) const {
-        const auto found = controls.find(child);
-        return found == controls.end() ? nullptr : found->second;
-    }
-    HWND WindowOf(const TControl& control) const {
-        for (const auto& [window, shown] : controls) {
-            if (shown == &control) return window;
+    const ControlDescription* ControlOf(HWND child) const {
+        for (const ShownControl& shown : controls) {
+            if (shown.window == child) return &shown.control;
         }
         return nullptr;
     }
@@ -108,7 +108,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_CTLCOLORSTATIC:
         // A label shows its font's colour on the form's background.
-        if (TControl* control = state->ControlOf(reinterpret_cast<HWND>(lParam))) {
+        if (const ControlDescription* control = state->ControlOf(reinterpret_cast<HWND>(lParam))) {
             const auto dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, ColorOf(control->Font.Color));
             SetBkMode(dc, TRANSPARENT);
@@ -118,7 +118,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND:
         // BN_CLICKED from a button, STN_CLICKED from a label: the same code.
         if (HIWORD(wParam) == BN_CLICKED) {
-            if (TControl* control = state->ControlOf(reinterpret_cast<HWND>(lParam))) {
+            if (const ControlDescription* control = state->ControlOf(reinterpret_cast<HWND>(lParam))) {
                 control->Click();
                 return 0;
             }
@@ -137,13 +137,15 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         // Left for a modal box or another program.
         if (LOWORD(wParam) == WA_INACTIVE && state->ControlOf(GetFocus())) state->focus = GetFocus();
         break;
-    case DM_GETDEFID:
+    case DM_GETDEFID: {
         // Asked when Enter is pressed: the button with the focus is the one that Enter
         // presses (Space presses it by itself).
-        if (dynamic_cast<TButton*>(state->ControlOf(GetFocus()))) {
+        const ControlDescription* focused = state->ControlOf(GetFocus());
+        if (focused && focused->Kind == ControlKind::Button) {
             return MAKELRESULT(GetDlgCtrlID(GetFocus()), DC_HASDEFID);
         }
         break;
+    }
     case WM_DESTROY:
         if (state->endsEventLoop) PostQuitMessage(0);
         break;
@@ -172,16 +174,20 @@ void RegisterFormClass(HINSTANCE instance) {
 
 // Buttons are made with WS_TABSTOP; the keyboard visits them in their z-order, which is set
 // here from their TabOrder. The first of them takes the focus when the window is shown.
-void ApplyTabOrder(FormWindow& state, std::vector<TButton*> buttons) {
-    std::stable_sort(buttons.begin(), buttons.end(),
-                     [](const TButton* a, const TButton* b) { return a->TabOrder < b->TabOrder; });
-    HWND previous = HWND_TOP;
-    for (TButton* button : buttons) {
-        const HWND window = state.WindowOf(*button);
-        SetWindowPos(window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        previous = window;
+void ApplyTabOrder(FormWindow& state) {
+    std::vector<const ShownControl*> buttons;
+    for (const ShownControl& shown : state.controls) {
+        if (shown.control.Kind == ControlKind::Button) buttons.push_back(&shown);
     }
-    if (!buttons.empty()) state.focus = state.WindowOf(*buttons.front());
+    std::stable_sort(buttons.begin(), buttons.end(), [](const ShownControl* a, const ShownControl* b) {
+        return a->control.TabOrder < b->control.TabOrder;
+    });
+    HWND previous = HWND_TOP;
+    for (const ShownControl* button : buttons) {
+        SetWindowPos(button->window, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = button->window;
+    }
+    if (!buttons.empty()) state.focus = buttons.front()->window;
 }
 
 struct ControlWindow {
@@ -189,34 +195,40 @@ struct ControlWindow {
     DWORD style;
 };
 
-// The window class and style that show `control`: a push button, or a text that reports
-// clicks (SS_NOTIFY) and takes the system's arrow cursor. Null class: no way to show it.
-ControlWindow WindowFor(TControl& control) {
+// The window class and style that show a control of `kind`: a push button, or a text that
+// reports clicks (SS_NOTIFY) and takes the system's arrow cursor. Null class: no way to show
+// it.
+ControlWindow WindowFor(ControlKind kind) {
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-    if (dynamic_cast<TButton*>(&control)) return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON};
-    if (dynamic_cast<TLabel*>(&control)) return {L"STATIC", kChild | SS_LEFT | SS_NOTIFY};
+    switch (kind) {
+    case ControlKind::Button:
+        return {L"BUTTON", kChild | WS_TABSTOP | BS_PUSHBUTTON};
+    case ControlKind::Label:
+        return {L"STATIC", kChild | SS_LEFT | SS_NOTIFY};
+    case ControlKind::Form:
+        break;
+    }
     return {nullptr, 0};
 }
 
-void MakeControls(HWND window, FormWindow& state, HINSTANCE instance) {
-    std::vector<TButton*> buttons;
+void MakeControls(HWND window, FormWindow& state, const std::vector<ControlDescription>& controls,
+                  HINSTANCE instance) {
     UINT id = kFirstControlId;
-    for (TControl* control : state.form->Controls()) {
-        const ControlWindow kind = WindowFor(*control);
+    for (const ControlDescription& control : controls) {
+        const ControlWindow kind = WindowFor(control.Kind);
         if (!kind.className) {
-            throw Exception("The Windows form cannot show the control " + control->Name.str());
+            throw Exception("The Windows form cannot show the control " + control.Name.str());
         }
-        const HWND child = CreateWindowExW(0, kind.className, Text(control->Caption).c_str(), kind.style, control->Left,
-                                           control->Top, control->Width, control->Height, window,
+        const HWND child = CreateWindowExW(0, kind.className, Text(control.Caption).c_str(), kind.style, control.Left,
+                                           control.Top, control.Width, control.Height, window,
                                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id++)), instance, nullptr);
-        if (!child) Fail("Making the control " + control->Name.str());
-        state.controls[child] = control;
-        const HFONT font = MakeFont(control->Font);
+        if (!child) Fail("Making the control " + control.Name.str());
+        state.controls.push_back({child, control});
+        const HFONT font = MakeFont(control.Font);
         state.fonts.push_back(font);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (auto* button = dynamic_cast<TButton*>(control)) buttons.push_back(button);
     }
-    ApplyTabOrder(state, buttons);
+    ApplyTabOrder(state);
 }
 
 // "vbf|*.vbf" -> "vbf\0*.vbf\0\0": descriptions and patterns as the dialog wants them.
@@ -270,22 +282,22 @@ std::string Win32Backend::ReadResource(const AnsiString& name) {
     return std::string(static_cast<const char*>(data), SizeofResource(nullptr, found));
 }
 
-WindowHandle Win32Backend::MakeWindow(TForm& form) {
+WindowHandle Win32Backend::MakeWindow(const WindowDescription& description) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterFormClass(instance);
 
     // The state is this function's until the window takes it at WM_NCCREATE; a creation
     // that fails before that message leaves it here.
     auto state = std::make_unique<FormWindow>();
-    state->form = &form;
-    state->background = CreateSolidBrush(ColorOf(form.Color));
+    state->background = CreateSolidBrush(ColorOf(description.Color));
     // Left, Top, Width and Height are the outer rectangle, frame included, as the
     // window is created.
-    const HWND window = CreateWindowExW(0, kFormClass, Text(form.Caption).c_str(), WS_OVERLAPPEDWINDOW, form.Left,
-                                        form.Top, form.Width, form.Height, nullptr, nullptr, instance, &state);
-    if (!window) Fail("Making the window " + form.Name.str());
+    const HWND window =
+        CreateWindowExW(0, kFormClass, Text(description.Caption).c_str(), WS_OVERLAPPEDWINDOW, description.Left,
+                        description.Top, description.Width, description.Height, nullptr, nullptr, instance, &state);
+    if (!window) Fail("Making the window " + description.Name.str());
     try {
-        MakeControls(window, *StateOf(window), instance);
+        MakeControls(window, *StateOf(window), description.Controls, instance);
     } catch (...) {
         DestroyWindow(window);
         throw;
@@ -297,15 +309,19 @@ void Win32Backend::FreeWindow(WindowHandle window) {
     if (IsWindow(static_cast<HWND>(window))) DestroyWindow(static_cast<HWND>(window));
 }
 
-void Win32Backend::SetCaption(WindowHandle window, TControl& control, const AnsiString& caption) {
-    const auto form = static_cast<HWND>(window);
-    const FormWindow* state = StateOf(form);
-    const HWND shown = (state && &control != state->form) ? state->WindowOf(control) : form;
-    if (shown) SetWindowTextW(shown, Text(caption).c_str());
+void Win32Backend::SetCaption(WindowHandle window, const AnsiString& caption) {
+    SetWindowTextW(static_cast<HWND>(window), Text(caption).c_str());
 }
 
-void Win32Backend::RunEventLoop(TForm& form) {
-    const auto window = static_cast<HWND>(form.Handle());
+void Win32Backend::SetControlCaption(WindowHandle window, size_t control, const AnsiString& caption) {
+    const FormWindow* state = StateOf(static_cast<HWND>(window));
+    if (state && control < state->controls.size()) {
+        SetWindowTextW(state->controls[control].window, Text(caption).c_str());
+    }
+}
+
+void Win32Backend::RunEventLoop(WindowHandle handle) {
+    const auto window = static_cast<HWND>(handle);
     StateOf(window)->endsEventLoop = true;
     running_ = window;
     ShowWindow(window, SW_SHOWNORMAL);

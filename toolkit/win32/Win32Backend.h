@@ -4,17 +4,19 @@
 // converted from that code page, so Cyrillic reads correctly whatever the system's ANSI code
 // page is.
 #include "../Backend.h"
+#include "../WindowBackend.h"
 
-class Win32Backend : public Backend {
+class Win32Backend : public Backend, public WindowBackend {
 public:
     void ShowMessage(const AnsiString& text, const AnsiString& caption) override;
     bool ExecuteOpenDialog(const AnsiString& filter, AnsiString& fileName) override;
 
     std::string ReadResource(const AnsiString& name) override;
-    WindowHandle MakeWindow(TForm& form) override;
+    WindowHandle MakeWindow(const WindowDescription& description) override;
     void FreeWindow(WindowHandle window) override;
-    void SetCaption(WindowHandle window, TControl& control, const AnsiString& caption) override;
-    void RunEventLoop(TForm& form) override;
+    void SetCaption(WindowHandle window, const AnsiString& caption) override;
+    void SetControlCaption(WindowHandle window, size_t control, const AnsiString& caption) override;
+    void RunEventLoop(WindowHandle window) override;
     void ShowException(const AnsiString& message) override;
     void ExecuteShell(WindowHandle owner, const AnsiString& operation, const AnsiString& file,
                       const AnsiString& parameters, const AnsiString& directory, int showCommand) override;

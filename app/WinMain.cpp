@@ -8,5 +8,6 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Win32Backend backend;
     SetBackend(&backend);
+    SetWindowBackend(&backend);
     return StartUp();
 }

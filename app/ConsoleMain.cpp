@@ -1,5 +1,5 @@
-// The entry of a terminal program: the console backend on the standard streams, with the
-// resources the build compiled in, then the program's start-up.
+// The entry of the terminal form: the console backend on the standard streams, with the
+// layouts that the build compiled in, then the program's start-up.
 #include <iostream>
 
 #include "CompiledResources.h"
@@ -9,5 +9,6 @@
 int main() {
     ConsoleBackend console(std::cin, std::cout, CompiledResources());
     SetBackend(&console);
+    SetWindowBackend(&console);
     return StartUp();
 }
