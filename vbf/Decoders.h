@@ -13,6 +13,9 @@ namespace vbf {
 // Appends the data that `stored` decodes to to `out`. Ok; DecodedTooLarge when `out` would
 // hold more than `limit` bytes (nothing past the limit is appended); CorruptCompressedData
 // when the stored bytes are no valid stream of the format.
+//
+// LZSS: every byte sequence decodes; the data ends at position 0 or where the input holds no
+// whole token more.
 Status DecodeLzss(const unsigned char* stored, std::size_t length, std::vector<unsigned char>& out,
                   std::uint64_t limit);
 Status DecodeLzma(const unsigned char* stored, std::size_t length, std::vector<unsigned char>& out,
