@@ -1,7 +1,9 @@
 // The decoders of compressed block data. LZSS: byte sequences whose decoded bytes were worked
-// out by hand from the bit layout, then round trips through an encoder of the tests' own;
-// the limit on the decoded data.
+// out by hand from the bit layout, then round trips through an encoder of the tests' own.
+// LZMA: streams from the xz tool and from liblzma's encoders, and damaged ones. Both: the
+// limit on the decoded data.
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <algorithm>
 #include <array>
@@ -259,9 +261,123 @@ TEST(LzssEncoderOfTheTests, CompressesSoThatTheRoundTripsCopy) {
     EXPECT_LT(LzssEncode(data).size(), data.size() * 3 / 4);
 }
 
-// ----- The limit on the decoded data -----
+// ----- LZMA -----
+
+Bytes FromHex(const std::string& hex) {
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// kText by the xz tool (xz 5.4.1, -6): .xz with a CRC-32 check and the legacy .lzma.
+const Bytes kToolXz = FromHex(
+    "fd377a585a0000016922de360200210116000000742fe5a3e0003b00175d00231b082766aef2d6717d34788a71"
+    "b182294638c7ec00000000a1d5c72c00012f3cc1f1f51d9042990d010000000001595a");
+const Bytes kToolLzma = FromHex(
+    "5d00008000ffffffffffffffff00231b082766aef2d6717d34788a71b1822946390ce0b3ffffdf940000");
+// Where the .xz keeps the CRC-32 of the data, and a byte of the compressed data.
+constexpr std::size_t kToolXzCheck = 56;
+constexpr std::size_t kToolXzData = 40;
+
+Bytes XzEncode(const Bytes& data) {
+    Bytes stream(lzma_stream_buffer_bound(data.size()));
+    std::size_t size = 0;
+    EXPECT_EQ(lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr, data.data(), data.size(), stream.data(), &size,
+                                      stream.size()),
+              LZMA_OK);
+    stream.resize(size);
+    return stream;
+}
+
+// The legacy container, with no size in its header and an end marker, as the xz tool
+// writes it.
+Bytes LzmaAloneEncode(const Bytes& data) {
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 1);
+    lzma_stream encoder = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_encoder(&encoder, &options), LZMA_OK);
+    Bytes stream(data.size() + data.size() / 2 + 1024);
+    encoder.next_in = data.data();
+    encoder.avail_in = data.size();
+    encoder.next_out = stream.data();
+    encoder.avail_out = stream.size();
+    EXPECT_EQ(lzma_code(&encoder, LZMA_FINISH), LZMA_STREAM_END);
+    stream.resize(stream.size() - encoder.avail_out);
+    lzma_end(&encoder);
+    return stream;
+}
+
+Bytes Changed(Bytes bytes, std::size_t at) {
+    bytes[at] ^= 0x01;
+    return bytes;
+}
+
+Bytes CutShort(Bytes bytes, std::size_t by) {
+    bytes.resize(bytes.size() - by);
+    return bytes;
+}
+
+// The .lzma header's dictionary size (little-endian, after the properties byte) set to 1 GiB.
+Bytes WithGigabyteDictionary(Bytes lzma) {
+    lzma[1] = 0x00;
+    lzma[2] = 0x00;
+    lzma[3] = 0x00;
+    lzma[4] = 0x40;
+    return lzma;
+}
+
+// More than the decoder's chunk of output, so that it decodes in several.
+const Bytes kLargeData = Concat(MixedData(), Concat(Bytes(600000, 'E'), RandomBytes(5000, 3)));
+
+struct LzmaCase {
+    const char* name;
+    Bytes stored;
+    Status status;
+    Bytes decoded;  // when Ok
+};
+
+void PrintTo(const LzmaCase& c, std::ostream* out) { *out << c.name; }
+
+class LzmaStreams : public ::testing::TestWithParam<LzmaCase> {};
+
+TEST_P(LzmaStreams, DecodeOrAreRefused) {
+    const LzmaCase& c = GetParam();
+    const Decoded result = Decode(vbf::DecodeLzma, c.stored);
+    EXPECT_EQ(result.status, c.status);
+    if (c.status == Status::Ok) {
+        EXPECT_EQ(result.out, c.decoded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LzmaStreams,
+    ::testing::Values(
+        LzmaCase{"XzFromTheXzTool", kToolXz, Status::Ok, kText},
+        LzmaCase{"LegacyLzmaFromTheXzTool", kToolLzma, Status::Ok, kText},
+        LzmaCase{"LargeXz", XzEncode(kLargeData), Status::Ok, kLargeData},
+        LzmaCase{"LargeLegacyLzma", LzmaAloneEncode(kLargeData), Status::Ok, kLargeData},
+        LzmaCase{"TwoXzStreams", Concat(kToolXz, XzEncode(FromText("more"))), Status::Ok,
+                 Concat(kText, FromText("more"))},
+        LzmaCase{"Empty", {}, Status::CorruptCompressedData, {}},
+        LzmaCase{"NotAStream", FromText("Flash me, ECU!"), Status::CorruptCompressedData, {}},
+        LzmaCase{"XzWithAChangedCheck", Changed(kToolXz, kToolXzCheck), Status::CorruptCompressedData, {}},
+        LzmaCase{"XzWithAChangedDataByte", Changed(kToolXz, kToolXzData), Status::CorruptCompressedData, {}},
+        LzmaCase{"XzCutShort", CutShort(kToolXz, 1), Status::CorruptCompressedData, {}},
+        LzmaCase{"LegacyLzmaCutShort", CutShort(kToolLzma, 3), Status::CorruptCompressedData, {}},
+        LzmaCase{"XzThenGarbage", Concat(kToolXz, FromText("junk")), Status::CorruptCompressedData, {}},
+        LzmaCase{"LegacyLzmaThenGarbage", Concat(kToolLzma, FromText("junk")), Status::CorruptCompressedData, {}},
+        // Decodable, but the decoder would allocate more than it may.
+        LzmaCase{"DictionaryOverTheMemoryLimit", WithGigabyteDictionary(kToolLzma), Status::CorruptCompressedData,
+                 {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ----- Both: the limit on the decoded data -----
 
 const Bytes kLzssText = LzssEncode(kText);
+// Exactly the LZMA decoder's chunk: the stream ends just as the output reaches the limit.
+const Bytes kChunkData = RandomBytes(std::size_t{1} << 18, 5);
 
 struct LimitCase {
     const char* name;
@@ -309,7 +425,18 @@ INSTANTIATE_TEST_SUITE_P(
                   kPrefix.size() + kText.size() - 1, Status::DecodedTooLarge},
         LimitCase{"LzssOutputAlreadyPastTheLimit", vbf::DecodeLzss, kLzssText, kText, kPrefix, 2,
                   Status::DecodedTooLarge},
-        LimitCase{"LzssNothingDecodedUnderLimitZero", vbf::DecodeLzss, {0x00, 0x00}, {}, {}, 0, Status::Ok}),
+        LimitCase{"LzssNothingDecodedUnderLimitZero", vbf::DecodeLzss, {0x00, 0x00}, {}, {}, 0, Status::Ok},
+        LimitCase{"LzmaExactlyAtTheLimit", vbf::DecodeLzma, kToolXz, kText, {}, kText.size(), Status::Ok},
+        LimitCase{"LzmaOneByteOver", vbf::DecodeLzma, kToolXz, kText, {}, kText.size() - 1,
+                  Status::DecodedTooLarge},
+        LimitCase{"LzmaOutputHeldCounts", vbf::DecodeLzma, kToolLzma, kText, kPrefix, kPrefix.size() + kText.size(),
+                  Status::Ok},
+        LimitCase{"LzmaOutputHeldCountsOneOver", vbf::DecodeLzma, kToolLzma, kText, kPrefix,
+                  kPrefix.size() + kText.size() - 1, Status::DecodedTooLarge},
+        LimitCase{"LzmaLimitAfterSomeChunks", vbf::DecodeLzma, XzEncode(kLargeData), kLargeData, {}, 300000,
+                  Status::DecodedTooLarge},
+        LimitCase{"LzmaEndsExactlyAtAChunksEndAndTheLimit", vbf::DecodeLzma, XzEncode(kChunkData), kChunkData, {},
+                  kChunkData.size(), Status::Ok}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
