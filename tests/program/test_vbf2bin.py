@@ -31,6 +31,15 @@ GOOD_SIZE = len(image_of(TWO_BLOCKS))
 HEADER = vbfgen.header(vbfgen.DEFAULT_FIELDS)  # the header of a file without file_checksum
 
 
+def read_back(path, kind, low):
+    """The data of an Intel HEX (`kind` -intel) or S-record (-motorola) file from address `low`
+    on, as srec_cat reads it: gaps become zeros."""
+    back = path.with_name(path.name + ".back")
+    subprocess.run(["srec_cat", str(path), kind, "-offset", f"-{low:#x}", "-o", str(back), "-binary"],
+                   check=True, capture_output=True)
+    return back.read_bytes()
+
+
 class ProgramTest(unittest.TestCase):
     """Runs the program in a fresh scratch folder."""
 
@@ -246,6 +255,27 @@ class CompressedTest(ProgramTest):
                 self.assertEqual(self.run_program("ecu.vbf"), (0, f"ecu.vbf -> ecu.bin ({len(image)} bytes)\n", ""))
                 self.assertEqual((self.dir / "ecu.bin").read_bytes(), image)
 
+    def test_another_packers_file_in_every_format(self):
+        if not shutil.which("srec_cat"):
+            self.skipTest("srec_cat (Debian's srecord) reads the formats back")
+        blocks = [(0x08000000, bytes(range(256)) * 3), (0x08000100, b"patched")]
+        self.write("ecu.vbf", support.compressed_vbf(blocks, 0x20, lzma.compress))
+        low = 0x08000000
+        memory = bytearray(3 * 256)
+        for address, data in blocks:
+            memory[address - low:address - low + len(data)] = data
+        for fmt, read in (("bin", lambda: (self.dir / "ecu.bin").read_bytes()),
+                          ("image", lambda: (self.dir / "ecu.bin").read_bytes()[low & 0xFFFFFF:]),
+                          ("ihex", lambda: read_back(self.dir / "ecu.hex", "-intel", low)),
+                          ("srec", lambda: read_back(self.dir / "ecu.srec", "-motorola", low))):
+            with self.subTest(fmt):
+                status, out, err = self.run_program("-f", fmt, "ecu.vbf")
+                self.assertEqual(status, 0, err)
+                self.assertTrue(read() == bytes(memory), f"{fmt} differs")
+        self.assertEqual(self.run_program("-f", "split", "ecu.vbf")[0], 0)
+        self.assertEqual((self.dir / "ecu_08000100.bin").read_bytes(), b"patched")
+        self.assertEqual((self.dir / "ecu_08000000.bin").read_bytes(), blocks[0][1])
+
     def test_refuses_what_it_cannot_decode(self):
         good = support.lzss(self.BLOCKS[0][1])
         cases = [
@@ -307,13 +337,6 @@ class FormatsTest(ProgramTest):
             memory[address - low:address - low + len(data)] = data
         return low, bytes(memory)
 
-    def read_back(self, path, kind, low):
-        """The data of an Intel HEX or S-record file from `low` on, through srec_cat."""
-        back = self.dir / "back.bin"
-        subprocess.run(["srec_cat", str(path), kind, "-offset", f"-{low:#x}", "-o", str(back), "-binary"],
-                       check=True, capture_output=True)
-        return back.read_bytes()
-
     def test_each_format_holds_the_data_at_its_real_addresses(self):
         if not shutil.which("srec_cat"):
             self.skipTest("srec_cat (Debian's srecord) reads the formats back")
@@ -325,7 +348,7 @@ class FormatsTest(ProgramTest):
                 status, out, err = self.run_program("-f", fmt, "--line-bytes", line_bytes, "ecu.vbf")
                 self.assertEqual(status, 0, err)
                 self.assertIn("warning: block 3 at 0x08000010 overlaps block 2 at 0x08000000", err)
-                self.assertTrue(self.read_back(self.dir / output, kind, low) == memory, "the data differs")
+                self.assertTrue(read_back(self.dir / output, kind, low) == memory, "the data differs")
         text = (self.dir / "ecu.srec").read_text()
         self.assertTrue(text.startswith("S0") and "\nS3" in text and "\nS5" in text and text.endswith("S70500000000FA\n"))
         self.assertNotIn("\r", (self.dir / "ecu.hex").read_text())
@@ -483,6 +506,14 @@ class InfoTest(ProgramTest):
                                                  "  block  file offset  address"
                                                  "     image offset      length  trailer  computed"])
         self.assertTrue(self.line(out, "file checksum:").endswith("file_checksum absent"))
+
+    def test_a_cut_file_shows_its_blocks_up_to_the_cut(self):
+        content = vbfgen.vbf([(0x100, b"\x01\x02"), (0x200, b"\x03" * 50)])[:-20]
+        self.write("ecu.vbf", content)
+        status, out, err = self.run_program("--info", "ecu.vbf")
+        self.assertEqual((status, err), (1, ""))
+        self.assertEqual([row[2] for row in self.rows(out)], ["0x00000100"])
+        self.assertEqual(out.splitlines()[-1], "  refused: block 2: its data runs past the end of the file")
 
     def test_refused_file_among_others(self):
         self.write("bad.vbf", HEADER + b"\n")
