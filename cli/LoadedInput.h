@@ -23,7 +23,7 @@ struct LoadedInput {
 
     const unsigned char* Bytes() const { return file.data.get(); }
     std::string_view Header() const {
-        return {reinterpret_cast<const char*>(file.data.get()), scan.headerEnd};
+        return {reinterpret_cast<const char*>(file.data.get()), static_cast<std::size_t>(scan.headerEnd)};
     }
 };
 

@@ -28,13 +28,4 @@ public:
     virtual std::error_code Commit() = 0;
 };
 
-// Hands the stored data of the blocks of `input`, a container that ScanContainer accepted as
-// `scan`, to `writer` in file order.
-inline void WriteBlocks(const unsigned char* input, std::uint64_t inputLength, const BlockScan& scan,
-                        BlockWriter& writer) {
-    ForEachBlock(input, inputLength, scan, [&](const BlockRecord& block) {
-        writer.Write({block.address, block.data, block.length, input + inputLength});
-    });
-}
-
 }  // namespace vbf
