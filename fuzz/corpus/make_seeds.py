@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the fuzz targets into the folders beside this script. The
 containers come from examples/vbfgen.py; run again after changing it."""
+import lzma
 import struct
 import sys
 from pathlib import Path
@@ -50,6 +51,42 @@ PATHS = [
 ]
 
 
+def lzss(tokens: list) -> bytes:
+    """Packs LZSS tokens, most significant bit first: a byte is a literal, a pair (position,
+    count) the 15-bit copy token; the last byte is padded with zero bits."""
+    bits = ""
+    for token in tokens:
+        if isinstance(token, int):
+            bits += "1" + format(token, "08b")
+        else:
+            bits += "0" + format(token[0], "010b") + format(token[1], "04b")
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+
+
+def lzss_blocks() -> dict:
+    text = b"erase, write, verify; "
+    return {
+        "literals": lzss(list(text)),
+        # Copies near, overlapping, from the zero-filled ring, then the end and a stray literal.
+        "copies": lzss(list(b"abc") + [(1, 1), (3, 4), (600, 15), (0, 0), 0x51]),
+        "expanding": lzss([0xFF] + [(1, 15)] * 60),
+        "wrapping": lzss(list(range(256)) * 4 + list(b"xyz") + [(1, 1), (7, 0)]),
+    }
+
+
+def lzma_blocks() -> dict:
+    text = b"Flash me, ECU! " * 8
+    xz = lzma.compress(text, format=lzma.FORMAT_XZ, check=lzma.CHECK_CRC32, preset=1)
+    return {
+        "text.xz": xz,
+        "text.lzma": lzma.compress(text, format=lzma.FORMAT_ALONE, preset=1),
+        "crc64.xz": lzma.compress(bytes(range(200)), format=lzma.FORMAT_XZ, check=lzma.CHECK_CRC64, preset=1),
+        "two_streams.xz": xz + lzma.compress(b"more", format=lzma.FORMAT_XZ, preset=1),
+        "cut.xz": xz[:-5],
+    }
+
+
 def write(folder: str, files: dict) -> None:
     target = HERE / folder
     target.mkdir(exist_ok=True)
@@ -61,6 +98,8 @@ def main() -> int:
     write("vbf_image", containers())
     write("convert_chain", containers())
     write("base_name", {f"path{i}": p.encode("latin-1") for i, p in enumerate(PATHS)})
+    write("lzss", lzss_blocks())
+    write("lzma", lzma_blocks())
     return 0
 
 

@@ -201,6 +201,16 @@ Bytes MixedData() {
     return data;
 }
 
+// Repeats of every period up to the wide copy's length: copies that overlap what they write,
+// from 1 to 16 bytes back.
+Bytes ShortPeriods() {
+    Bytes data;
+    for (unsigned period = 1; period <= 16; ++period) {
+        for (unsigned i = 0; i < 3 * 17 + period; ++i) data.push_back(static_cast<unsigned char>('a' + i % period));
+    }
+    return data;
+}
+
 TEST(LzssRoundTrip, TheRingWrapsAfter1024Bytes) {
     BitWriter bits;
     for (int i = 0; i < 1024; ++i) bits.Literal('a');
@@ -251,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"OneByte", {0x5A}},
                       RoundTripCase{"Noise", RandomBytes(1500, 7)},
                       RoundTripCase{"Zeros", Bytes(3000, 0)},
+                      RoundTripCase{"ShortPeriods", ShortPeriods()},
                       RoundTripCase{"Mixed", MixedData()}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -419,6 +430,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"LzssOneByteOver", vbf::DecodeLzss, kExpanding, Bytes(18, 0xFF), {}, 17, Status::DecodedTooLarge},
         LimitCase{"LzssLimitInsideACopy", vbf::DecodeLzss, kExpanding, Bytes(18, 0xFF), {}, 5,
                   Status::DecodedTooLarge},
+        // 1 'A'  0 0000000001 1111 (17 bytes from position 0)  1 'B'  0000000
+        LimitCase{"LzssLimitRightAfterACopy", vbf::DecodeLzss, {0xA0, 0x80, 0x1F, 0xA1, 0x00},
+                  Concat(Bytes(18, 'A'), FromText("B")), {}, 18, Status::DecodedTooLarge},
         LimitCase{"LzssOutputHeldCounts", vbf::DecodeLzss, kLzssText, kText, kPrefix, kPrefix.size() + kText.size(),
                   Status::Ok},
         LimitCase{"LzssOutputHeldCountsOneOver", vbf::DecodeLzss, kLzssText, kText, kPrefix,
