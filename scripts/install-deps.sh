@@ -12,8 +12,8 @@ packages=(
   # Windows builds and their tests under Wine in a virtual display
   mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64 googletest
   wine wine64 fonts-wine xvfb x11-utils imagemagick
-  # benchmarks and program tests
-  hyperfine time python3 procps
+  # benchmarks and program tests; srecord reads the Intel HEX and S-record outputs back
+  hyperfine time python3 procps srecord
 )
 
 missing=()
