@@ -17,7 +17,9 @@ packages=(
   # the Windows builds' liblzma, built from Debian's source package (fetch-xz-source.sh)
   dpkg-dev debian-archive-keyring xz-utils
   # benchmarks and program tests
-  hyperfine time python3 procps
+
+  # benchmarks and program tests; srecord reads the Intel HEX and S-record outputs back
+  hyperfine time python3 procps srecord
 )
 
 missing=()

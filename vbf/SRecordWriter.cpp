@@ -11,16 +11,15 @@ constexpr std::uint64_t kNoBoundary = std::uint64_t{1} << 32;
 constexpr std::uint64_t kMaxS5Count = 0xFFFF;
 constexpr std::uint64_t kMaxS6Count = 0xFFFFFF;
 
-constexpr SRecordWriter::DataType kS1{'1', 2, '9'};
-constexpr SRecordWriter::DataType kS2{'2', 3, '8'};
-constexpr SRecordWriter::DataType kS3{'3', 4, '7'};
+}  // namespace
 
-SRecordWriter::DataType TypeFor(std::uint64_t end) {
+SRecordWriter::DataType SRecordWriter::TypeFor(std::uint64_t end) {
+    static constexpr DataType kS1{'1', 2, '9'};
+    static constexpr DataType kS2{'2', 3, '8'};
+    static constexpr DataType kS3{'3', 4, '7'};
     const std::uint64_t highest = end == 0 ? 0 : end - 1;
     return highest <= 0xFFFF ? kS1 : highest <= 0xFFFFFF ? kS2 : kS3;
 }
-
-}  // namespace
 
 SRecordWriter::SRecordWriter(ByteSink& sink, std::string_view header, std::uint64_t end, unsigned lineBytes)
     : out_(sink),
@@ -36,7 +35,6 @@ SRecordWriter::SRecordWriter(ByteSink& sink, std::string_view header, std::uint6
 
 void SRecordWriter::Write(const DataBlock& data) { cutter_.Add(data); }
 
-// A count that no count record holds is left out: the count is optional.
 std::error_code SRecordWriter::Commit() {
     cutter_.Flush();
     if (dataRecords_ <= kMaxS5Count) {

@@ -1,9 +1,10 @@
 #pragma once
 // Motorola S-records: an S0 header record with a text, data records of one type for the
 // whole file, the shortest that holds its highest address (S1: 16 bits, S2: 24, S3: 32), a
-// count of the data records (S5, or S6 when there are more than 65,535), and the terminator
-// that matches the data records (S9, S8, S7) with address 0. Upper-case digits, each line
-// ending in a line feed alone.
+// count of the data records (S5, or S6 when there are more than 65,535; none past 16,777,215,
+// since the count is optional and no count record holds more), and the terminator that
+// matches the data records (S9, S8, S7) with address 0. Upper-case digits, each line ending in
+// a line feed alone.
 #include <cstdint>
 #include <string_view>
 
@@ -40,14 +41,15 @@ public:
     // write, if any.
     std::error_code Commit() override;
 
+private:
     // A type of data record, and the terminator that goes with it.
     struct DataType {
         char record;
         unsigned addressBytes;
         char terminator;
     };
+    static DataType TypeFor(std::uint64_t end);
 
-private:
     void PutRecord(char type, std::uint64_t address, unsigned addressBytes, const unsigned char* data,
                    std::uint64_t length);
 

@@ -39,9 +39,9 @@ void SplitWriter::Write(const DataBlock& block) {
     }
 }
 
-// The files go into place one by one. Should a rename fail, those already renamed stay: each
-// is a complete and correct file, as the previous ones of its name were; the rest are
-// removed, as is everything of a run that failed before.
+// Nothing of a run that failed before the commit is put in place. The renames themselves go
+// one by one, and should one fail, the files already renamed stay: each is complete and
+// correct on its own, so no file is ever half-written; those after it are removed.
 std::error_code SplitWriter::Commit() {
     if (!error_) {
         for (std::size_t i = 0; i < outputs_.size(); ++i) {

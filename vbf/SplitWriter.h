@@ -36,7 +36,8 @@ public:
     // Blocks in file order. Each file is written and closed at once, so that a file with many
     // blocks does not hold as many files open.
     void Write(const DataBlock& block) override;
-    // Puts every file in its place; the first failure of any write, if any, and then none is.
+    // Puts the files in their places, in block order; the first failure, if any. After a
+    // failure in writing none is; after a failed rename, those before it are.
     std::error_code Commit() override;
 
     // The names of the blocks' files, in block order.

@@ -87,6 +87,25 @@ def lzma_blocks() -> dict:
     }
 
 
+def fuzz_block(base: int, offset: int, data: bytes) -> bytes:
+    """A block as FuzzBlocks.h reads it: base index, 16-bit offset, length, data."""
+    return struct.pack(">BHB", base, offset, len(data)) + data
+
+
+def block_lists() -> dict:
+    """Blocks for the writers, without the writers' option bytes."""
+    ramp = bytes(range(200))
+    return {
+        "apart": fuzz_block(0, 0x100, ramp[:40]) + fuzz_block(0, 0x400, ramp[:3]),
+        "overlapping": fuzz_block(0, 0x10, ramp[:32]) + fuzz_block(0, 0x18, b"\xAA" * 8)
+        + fuzz_block(0, 0x08, b"\xBB" * 12) + fuzz_block(0, 0x10, b""),
+        "across_0xffff": fuzz_block(1, 0x7FF0, ramp[:40]),
+        "across_0xffffff": fuzz_block(3, 0x7FF8, ramp[:16]) + fuzz_block(3, 0x7FF8, ramp[:2]),
+        "past_4gib": fuzz_block(5, 0x7FF0, ramp[:32]),
+        "many_small": b"".join(fuzz_block(2, 0x7F00 + 3 * i, ramp[i:i + 5]) for i in range(60)),
+    }
+
+
 def write(folder: str, files: dict) -> None:
     target = HERE / folder
     target.mkdir(exist_ok=True)
@@ -100,6 +119,10 @@ def main() -> int:
     write("base_name", {f"path{i}": p.encode("latin-1") for i, p in enumerate(PATHS)})
     write("lzss", lzss_blocks())
     write("lzma", lzma_blocks())
+    # Options: 16 bytes per Intel HEX record, 32 per S-record, fill 0xFF; then one byte each.
+    write("writers", {name: b"\x0F\x1F\xFF" + blocks for name, blocks in block_lists().items()})
+    write("writers", {name + "_1": b"\x00\x00\x00" + blocks for name, blocks in block_lists().items()})
+    write("split_writer", block_lists())
     return 0
 
 
