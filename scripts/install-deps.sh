@@ -16,8 +16,6 @@ packages=(
   wine wine64 fonts-wine xvfb x11-utils imagemagick
   # the Windows builds' liblzma, built from Debian's source package (fetch-xz-source.sh)
   dpkg-dev debian-archive-keyring xz-utils
-  # benchmarks and program tests
-
   # benchmarks and program tests; srecord reads the Intel HEX and S-record outputs back
   hyperfine time python3 procps srecord
 )
