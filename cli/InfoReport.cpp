@@ -1,18 +1,12 @@
 #include "InfoReport.h"
 
-#include <boost/crc.hpp>
-
 #include <algorithm>
 #include <iomanip>
 #include <ostream>
-#include <sstream>
-#include <string>
 #include <string_view>
 
 #include "HeaderFields.h"
-
-using vbf::FindHeaderField;
-using vbf::ReadHeaderNumber;
+#include "Outputs.h"
 
 namespace {
 
@@ -21,97 +15,72 @@ constexpr const char* kReportedFields[] = {
     "file_checksum",
 };
 
-// Block trailers: polynomial 0x1021, initial value 0xFFFF, no reflection, no final XOR.
-using Crc16CcittFalse = boost::crc_optimal<16, 0x1021, 0xFFFF, 0, false, false>;
-
-template <class Crc>
-auto Checksum(const unsigned char* data, size_t length) {
-    Crc crc;
-    crc.process_bytes(data, length);
-    return crc.checksum();
+const char* CompressionName(vbf::Compression compression) {
+    switch (compression) {
+    case vbf::Compression::Lzss: return "LZSS";
+    case vbf::Compression::Lzma: return "LZMA";
+    case vbf::Compression::Stored: break;
+    }
+    return "stored";
 }
 
-std::string Hex(uint64_t value, int digits) {
-    std::ostringstream text;
-    text << "0x" << std::uppercase << std::hex << std::setfill('0') << std::setw(digits) << value;
-    return text.str();
-}
-
-void PrintHeaderFields(std::ostream& out, std::string_view header) {
+void PrintHeader(std::ostream& out, const LoadedInput& input) {
     for (const char* name : kReportedFields) {
-        if (const auto value = FindHeaderField(header, name)) {
+        if (const auto value = vbf::FindHeaderField(input.Header(), name)) {
             out << "  " << name << " = " << *value << '\n';
         }
     }
-    const auto format = FindHeaderField(header, "data_format_identifier");
-    if (format && ReadHeaderNumber(*format) != 0u) {
-        out << "  warning: data_format_identifier " << *format
-            << " means compressed or encrypted data; the image would hold it as stored\n";
+    if (input.format.status == vbf::Status::Ok) {
+        out << "  data format: " << input.format.written << ", " << CompressionName(input.format.compression) << '\n';
     }
 }
 
-struct TrailerCheck {
-    std::string stored;
-    std::string verdict;
-    bool ok;
-};
-
-// The builder accepts a last block whose trailer the file cuts short; such a block cannot
-// be checked. It is shown plainly, but only a checksum that is there and differs fails.
-TrailerCheck CheckTrailer(const vbf::BlockRecord& block, uint16_t computed) {
-    if (block.trailerLength == 0) {
-        return {"-", "MISSING: the file ends before the trailer", true};
-    }
-    if (block.trailerLength < vbf::kTrailerSize) {
-        return {"-", "CUT: the file ends inside the trailer", true};
-    }
-    const uint16_t stored = static_cast<uint16_t>(block.trailer[0] << 8 | block.trailer[1]);
-    const bool ok = stored == computed;
-    return {Hex(stored, 4), ok ? "ok" : "MISMATCH", ok};
+std::string TrailerVerdict(const vbf::TrailerCheck& trailer) {
+    if (trailer.trailerLength == 0) return "MISSING: the file ends before the trailer";
+    if (!trailer.Whole()) return "CUT: the file ends inside the trailer";
+    return trailer.Fails() ? "MISMATCH" : "ok";
 }
 
-bool PrintBlocks(std::ostream& out, const unsigned char* input, uint64_t inputLength, const vbf::BlockScan& scan) {
-    out << "  block  file offset  address     image offset      length  trailer  computed\n";
-    bool allOk = true;
-    size_t index = 0;
-    vbf::ForEachBlock(input, inputLength, scan, [&](const vbf::BlockRecord& block) {
-        const uint16_t computed = Checksum<Crc16CcittFalse>(block.data, block.length);
-        const TrailerCheck trailer = CheckTrailer(block, computed);
-        allOk = allOk && trailer.ok;
-        out << "  " << std::setw(5) << ++index << "  " << Hex(block.fileOffset, 8) << "   "
-            << Hex(block.address, 8) << "  " << Hex(block.address & vbf::kImageAddressMask, 8) << "  "
-            << std::setw(10) << block.length << "  " << std::left << std::setw(7) << trailer.stored
-            << "  " << std::setw(8) << Hex(computed, 4) << std::right << "  " << trailer.verdict
-            << '\n';
-    });
-    return allOk;
+void PrintBlocks(std::ostream& out, const LoadedInput& input) {
+    const bool compressed = input.format.compression != vbf::Compression::Stored;
+    out << "  block  file offset  address     image offset      length"
+        << (compressed ? "     decoded" : "") << "  trailer  computed\n";
+    for (std::size_t i = 0; i < input.decoded.blocks.size(); ++i) {
+        const vbf::DecodedBlock& block = input.decoded.blocks[i];
+        const vbf::TrailerCheck& trailer = input.trailers[i];
+        out << "  " << std::setw(5) << i + 1 << "  " << Hex(block.stored.fileOffset, 8) << "   "
+            << Hex(block.stored.address, 8) << "  " << Hex(block.stored.address & vbf::kImageAddressMask, 8) << "  "
+            << std::setw(10) << block.stored.length;
+        if (compressed) out << "  " << std::setw(10) << block.data.length;
+        out << "  " << std::left << std::setw(7) << (trailer.Whole() ? Hex(trailer.stored, 4) : "-") << "  "
+            << std::setw(8) << Hex(trailer.computed, 4) << std::right << "  " << TrailerVerdict(trailer) << '\n';
+    }
 }
 
-bool PrintFileChecksum(std::ostream& out, std::string_view header, const unsigned char* body,
-                       size_t bodyLength) {
-    const uint32_t computed = Checksum<boost::crc_32_type>(body, bodyLength);
-    out << "  file checksum: CRC-32 " << Hex(computed, 8) << ", file_checksum ";
-    const auto stored = FindHeaderField(header, "file_checksum");
-    if (!stored) {
+void PrintFileChecksum(std::ostream& out, const vbf::FileChecksumCheck& check) {
+    out << "  file checksum: CRC-32 " << Hex(check.computed, 8) << ", file_checksum ";
+    if (!check.written) {
         out << "absent\n";
-        return true;
+    } else {
+        out << *check.written << ": " << (check.Fails() ? "MISMATCH" : "ok") << '\n';
     }
-    const bool ok = ReadHeaderNumber(*stored) == computed;
-    out << *stored << ": " << (ok ? "ok" : "MISMATCH") << '\n';
-    return ok;
 }
 
-// The stored addresses that blocks fill, before the image drops their top byte.
-void PrintImage(std::ostream& out, const unsigned char* input, uint64_t inputLength, const vbf::BlockScan& scan) {
-    out << "  image: " << scan.imageLength << " bytes, ";
-    uint64_t low = UINT64_MAX;
-    uint64_t high = 0;
-    vbf::ForEachBlock(input, inputLength, scan, [&](const vbf::BlockRecord& block) {
-        if (block.length > 0) {
-            low = std::min<uint64_t>(low, block.address);
-            high = std::max<uint64_t>(high, uint64_t{block.address} + block.length - 1);
+// The image's length and the stored addresses that blocks fill, before the image drops their
+// top byte.
+void PrintImage(std::ostream& out, const LoadedInput& input) {
+    std::uint64_t imageLength = 0;
+    std::uint64_t low = UINT64_MAX;
+    std::uint64_t high = 0;
+    for (const vbf::DecodedBlock& block : input.decoded.blocks) {
+        const vbf::DataBlock& data = block.data;
+        imageLength = std::max(imageLength, (data.address & vbf::kImageAddressMask) + data.length);
+        if (data.length > 0) {
+            low = std::min<std::uint64_t>(low, data.address);
+            high = std::max<std::uint64_t>(high, data.address + data.length - 1);
         }
-    });
+    }
+    out << "  image: " << imageLength << " bytes, ";
     if (low == UINT64_MAX) {
         out << "no block holds data\n";
     } else {
@@ -121,11 +90,30 @@ void PrintImage(std::ostream& out, const unsigned char* input, uint64_t inputLen
 
 }  // namespace
 
-bool PrintInfo(std::ostream& out, const unsigned char* input, uint64_t inputLength, const vbf::BlockScan& scan) {
-    const std::string_view header(reinterpret_cast<const char*>(input), scan.headerEnd);
-    PrintHeaderFields(out, header);
-    const bool blocksOk = PrintBlocks(out, input, inputLength, scan);
-    const bool fileOk = PrintFileChecksum(out, header, input + scan.headerEnd, inputLength - scan.headerEnd);
-    PrintImage(out, input, inputLength, scan);
-    return blocksOk && fileOk;
+bool PrintInfo(std::ostream& out, const std::string& file, const LoadedInput& input) {
+    out << file << '\n';
+    if (input.scan.headerEnd > 0) {
+        PrintHeader(out, input);
+    }
+    if (!input.decoded.blocks.empty() || !input.refusal) {
+        PrintBlocks(out, input);
+    }
+    if (input.fileChecksum) {
+        PrintFileChecksum(out, *input.fileChecksum);
+    }
+    for (const std::string& overlap : DescribeOverlaps(Place(input.decoded.blocks, /*realAddresses=*/true))) {
+        out << "  overlap: " << overlap << '\n';
+    }
+    if (!input.decoded.blocks.empty()) {
+        PrintImage(out, input);
+    }
+    if (input.refusal) {
+        out << "  refused: " << *input.refusal << '\n';
+        return false;
+    }
+    const bool matches = ChecksumMismatches(input).empty();
+    if (!matches) {
+        out << "  refused: a checksum differs from the data (--no-verify converts anyway)\n";
+    }
+    return matches;
 }

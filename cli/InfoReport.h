@@ -1,12 +1,11 @@
 #pragma once
-// The --info report of one VBF container: what its header says, whether each block's
-// trailer and the file checksum match the data, and what image it would give.
-#include <cstdint>
+// The --info report of one input: what its header says, its data format, every block it
+// could read with its checksums, the file checksum, the overlaps and the image it gives, and
+// why it would be refused.
 #include <iosfwd>
+#include <string>
 
-#include "Container.h"
+#include "LoadedInput.h"
 
-// Prints the report of `input`, a container that ScanContainer has just accepted as `scan`.
-// True when every trailer is there and matches and a file_checksum, if the header has one,
-// matches.
-bool PrintInfo(std::ostream& out, const unsigned char* input, std::uint64_t inputLength, const vbf::BlockScan& scan);
+// True when the file would convert: nothing refuses it and every checksum there matches.
+bool PrintInfo(std::ostream& out, const std::string& file, const LoadedInput& input);

@@ -1,7 +1,5 @@
 #pragma once
-// What vbf2bin says of each refusal and failure, after "vbf2bin: FILE: ".
-#include "Status.h"
+// How vbf2bin speaks of a file: "vbf2bin: FILE: what" on stderr, in English.
+#include <string>
 
-const char* StatusMessage(vbf::Status status);
-
-inline constexpr char kOutOfMemory[] = "Not enough memory";
+void Complain(const std::string& file, const std::string& what);

@@ -9,9 +9,11 @@
 
 namespace vbf {
 
-// Data at its address, as the ECU receives it: stored, or decoded.
+// Data at its address, as the ECU receives it: stored, or decoded. Addresses are 32-bit, but
+// data may run past 0xFFFFFFFF, and the part of it that a later block leaves uncovered then
+// starts there (see MemoryMap.h).
 struct DataBlock {
-    std::uint32_t address;
+    std::uint64_t address;
     const unsigned char* data;
     std::uint64_t length;
     // The end of the buffer that holds the data: bytes up to it may be read (and ignored)
@@ -25,14 +27,5 @@ public:
     virtual void Write(const DataBlock& block) = 0;
     virtual std::error_code Commit() = 0;
 };
-
-// Hands the stored data of the blocks of `input`, a container that ScanContainer accepted as
-// `scan`, to `writer` in file order.
-inline void WriteBlocks(const unsigned char* input, std::uint64_t inputLength, const BlockScan& scan,
-                        BlockWriter& writer) {
-    ForEachBlock(input, inputLength, scan, [&](const BlockRecord& block) {
-        writer.Write({block.address, block.data, block.length, input + inputLength});
-    });
-}
 
 }  // namespace vbf

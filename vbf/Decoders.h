@@ -13,6 +13,11 @@ namespace vbf {
 // Appends the data that `stored` decodes to to `out`. Ok; DecodedTooLarge when `out` would
 // hold more than `limit` bytes (nothing past the limit is appended); CorruptCompressedData
 // when the stored bytes are no valid stream of the format.
+//
+// LZSS: every byte sequence decodes; the data ends at position 0 or where the input holds no
+// whole token more. LZMA: an .xz stream (or several, one after the other) or a .lzma one,
+// with nothing after them; a stream whose decoder would need more than 256 MiB of memory
+// counts as corrupt.
 Status DecodeLzss(const unsigned char* stored, std::size_t length, std::vector<unsigned char>& out,
                   std::uint64_t limit);
 Status DecodeLzma(const unsigned char* stored, std::size_t length, std::vector<unsigned char>& out,

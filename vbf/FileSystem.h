@@ -16,5 +16,8 @@ std::error_code SyncToDisk(std::FILE* file);
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new one, never
 // a mix, whatever happens meanwhile.
 std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Makes `stream` pass bytes through unchanged, whatever mode it was opened in: Windows turns
+// line feeds into CR LF pairs in text mode.
+void SetBinaryMode(std::FILE* stream);
 
 }  // namespace vbf::platform

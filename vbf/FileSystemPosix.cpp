@@ -51,6 +51,9 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     return {};
 }
 
+// POSIX streams have no text mode.
+void SetBinaryMode(std::FILE*) {}
+
 }  // namespace vbf::platform
 
 namespace vbf {

@@ -47,6 +47,11 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     return {};
 }
 
+void SetBinaryMode(std::FILE* stream) {
+    std::fflush(stream);  // what was written in the old mode goes out in it
+    _setmode(_fileno(stream), _O_BINARY);
+}
+
 }  // namespace vbf::platform
 
 namespace vbf {

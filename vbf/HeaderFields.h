@@ -8,11 +8,13 @@
 namespace vbf {
 
 // The value of the first statement that assigns `name`, as written (quotes kept, blanks
-// around it dropped). Only a statement at the start of a line counts, so a name inside a
-// comment or another value is not taken for the field.
+// around it dropped). Statements end at ";" and at braces outside quotes; `//` and `/* */`
+// comments are not read, so a name inside a comment or another value is not taken for the
+// field, and several statements may share a line.
 std::optional<std::string> FindHeaderField(std::string_view header, std::string_view name);
 
-// A value written as a C number (0x1F, 31); nothing when it is not one or exceeds 32 bits.
-std::optional<uint32_t> ReadHeaderNumber(const std::string& value);
+// A value written as a number: hexadecimal after "0x", decimal otherwise (leading zeros
+// included); nothing when it is not one or exceeds 32 bits.
+std::optional<std::uint32_t> ReadHeaderNumber(const std::string& value);
 
 }  // namespace vbf

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Container.h"
 
 namespace vbf {
 
@@ -14,9 +13,8 @@ constexpr std::uint32_t kWord = 8;
 
 }  // namespace
 
-void ImagePlacer::Place(std::uint32_t address, const unsigned char* data, std::uint64_t length,
+void ImagePlacer::Place(std::uint64_t start, const unsigned char* data, std::uint64_t length,
                         const unsigned char* bufferEnd) {
-    const std::uint64_t start = address & kImageAddressMask;
     ZeroAhead(start, start + length);
     Copy(start, data, length, bufferEnd);
 }

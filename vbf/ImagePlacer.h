@@ -13,10 +13,11 @@ class ImagePlacer {
 public:
     ImagePlacer(unsigned char* image, std::uint64_t imageLength) : image_(image), imageLength_(imageLength) {}
 
-    // Later blocks overwrite earlier ones where they overlap. Once the block that ends
-    // last has been placed, with the others, every byte of the image is set.
-    // The data lies in a buffer that ends at `bufferEnd`.
-    void Place(std::uint32_t address, const unsigned char* data, std::uint64_t length, const unsigned char* bufferEnd);
+    // Puts the data at image offset `start` (an address after the 16 MiB rule). Later blocks
+    // overwrite earlier ones where they overlap. Once the block that ends last has been
+    // placed, with the others, every byte of the image is set. The data lies in a buffer that
+    // ends at `bufferEnd`.
+    void Place(std::uint64_t start, const unsigned char* data, std::uint64_t length, const unsigned char* bufferEnd);
 
 private:
     void ZeroAhead(std::uint64_t start, std::uint64_t end);

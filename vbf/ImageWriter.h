@@ -8,6 +8,9 @@
 
 namespace vbf {
 
+// It receives data at image offsets: addresses after the 16 MiB rule, as the segments of a
+// memory resolved from masked addresses are (such a segment may start past 16 MiB, where a
+// block's data runs on).
 class ImageWriter : public BlockWriter {
 public:
     // `imageLength`: the largest block end after the 24-bit rule (ScanContainer's for stored

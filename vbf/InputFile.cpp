@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "FileSystem.h"
 
@@ -39,6 +41,37 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLim
             input.error = std::ferror(file.get()) ? std::error_code(errno, std::generic_category())
                                                   : std::make_error_code(std::errc::io_error);
         }
+    }
+    return input;
+}
+
+InputFile ReadStandardInput(std::uint64_t sizeLimit) {
+    InputFile input;
+    platform::SetBinaryMode(stdin);
+    std::vector<unsigned char> bytes;
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    for (;;) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kChunk);
+        const std::size_t got = std::fread(bytes.data() + had, 1, kChunk, stdin);
+        bytes.resize(had + got);
+        if (bytes.size() >= sizeLimit) {
+            input.status = Status::FileTooLarge;
+            return input;
+        }
+        if (got < kChunk) {
+            break;
+        }
+    }
+    if (std::ferror(stdin)) {
+        input.status = Status::ReadFailed;
+        input.error = std::error_code(errno, std::generic_category());
+    } else if (bytes.empty()) {
+        input.status = Status::EmptyFile;
+    } else {
+        input.data = NewLargeArray(bytes.size());
+        input.length = bytes.size();
+        std::memcpy(input.data.get(), bytes.data(), bytes.size());
     }
     return input;
 }

@@ -20,4 +20,8 @@ struct InputFile {
 // allocated; a file that grows while it is read gives the bytes it had when measured.
 InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLimit);
 
+// Reads standard input to its end, in binary mode; inputs of `sizeLimit` bytes or more are
+// refused once that many have arrived.
+InputFile ReadStandardInput(std::uint64_t sizeLimit);
+
 }  // namespace vbf

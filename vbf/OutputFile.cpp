@@ -110,6 +110,13 @@ std::error_code OutputFile::Write(const void* data, std::size_t size) {
 }
 
 std::error_code OutputFile::Commit() {
+    if (const std::error_code error = Finish()) {
+        return error;
+    }
+    return Publish();
+}
+
+std::error_code OutputFile::Finish() {
     if (!file_) {
         return std::make_error_code(std::errc::bad_file_descriptor);
     }
@@ -124,9 +131,17 @@ std::error_code OutputFile::Commit() {
     if (!error && closed != 0) {
         error = LastError();
     }
-    if (!error) {
-        error = platform::RenameOver(temporary_, destination_);
+    if (error) {
+        Abandon();
     }
+    return error;
+}
+
+std::error_code OutputFile::Publish() {
+    if (file_ || temporary_.empty()) {  // not finished, or already published or abandoned
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    const std::error_code error = platform::RenameOver(temporary_, destination_);
     if (!error) {
         temporary_.clear();  // it is the destination now
     }

@@ -35,8 +35,14 @@ public:
     // Creates the temporary file for `target`.
     std::error_code Open(const std::filesystem::path& target);
     std::error_code Write(const void* data, std::size_t size) override;
-    // Flushes, syncs and closes the temporary file and renames it over the target.
+    // Finish, then Publish.
     std::error_code Commit() override;
+    // Commit in two steps, so that many outputs can be completed one at a time and then put
+    // in place together without keeping each one open. Finish flushes, syncs and closes the
+    // temporary file: the output is complete, but the target is still as it was.
+    std::error_code Finish();
+    // Renames the finished temporary file over the target.
+    std::error_code Publish();
 
     // The file that Commit replaces: the target, or where its links lead.
     const std::filesystem::path& Destination() const { return destination_; }

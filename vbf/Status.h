@@ -25,6 +25,7 @@ enum class Status : std::uint8_t {
     DecodedTooLarge,        // the decoded data would pass the limit on one file's data
     ChecksumMismatch,       // a block's trailer or the file's checksum differs from the data
     SpanTooLarge,           // the addresses span more than a real-address binary may hold
+    AddressTooHigh,         // data lies past 0xFFFFFFFF, where a format's addresses end
 };
 
 }  // namespace vbf

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the fuzz targets into the folders beside this script. The
 containers come from examples/vbfgen.py; run again after changing it."""
+import lzma
 import struct
 import sys
 from pathlib import Path
@@ -50,6 +51,61 @@ PATHS = [
 ]
 
 
+def lzss(tokens: list) -> bytes:
+    """Packs LZSS tokens, most significant bit first: a byte is a literal, a pair (position,
+    count) the 15-bit copy token; the last byte is padded with zero bits."""
+    bits = ""
+    for token in tokens:
+        if isinstance(token, int):
+            bits += "1" + format(token, "08b")
+        else:
+            bits += "0" + format(token[0], "010b") + format(token[1], "04b")
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+
+
+def lzss_blocks() -> dict:
+    text = b"erase, write, verify; "
+    return {
+        "literals": lzss(list(text)),
+        # Copies near, overlapping, from the zero-filled ring, then the end and a stray literal.
+        "copies": lzss(list(b"abc") + [(1, 1), (3, 4), (600, 15), (0, 0), 0x51]),
+        "expanding": lzss([0xFF] + [(1, 15)] * 60),
+        "wrapping": lzss(list(range(256)) * 4 + list(b"xyz") + [(1, 1), (7, 0)]),
+    }
+
+
+def lzma_blocks() -> dict:
+    text = b"Flash me, ECU! " * 8
+    xz = lzma.compress(text, format=lzma.FORMAT_XZ, check=lzma.CHECK_CRC32, preset=1)
+    return {
+        "text.xz": xz,
+        "text.lzma": lzma.compress(text, format=lzma.FORMAT_ALONE, preset=1),
+        "crc64.xz": lzma.compress(bytes(range(200)), format=lzma.FORMAT_XZ, check=lzma.CHECK_CRC64, preset=1),
+        "two_streams.xz": xz + lzma.compress(b"more", format=lzma.FORMAT_XZ, preset=1),
+        "cut.xz": xz[:-5],
+    }
+
+
+def fuzz_block(base: int, offset: int, data: bytes) -> bytes:
+    """A block as FuzzBlocks.h reads it: base index, 16-bit offset, length, data."""
+    return struct.pack(">BHB", base, offset, len(data)) + data
+
+
+def block_lists() -> dict:
+    """Blocks for the writers, without the writers' option bytes."""
+    ramp = bytes(range(200))
+    return {
+        "apart": fuzz_block(0, 0x100, ramp[:40]) + fuzz_block(0, 0x400, ramp[:3]),
+        "overlapping": fuzz_block(0, 0x10, ramp[:32]) + fuzz_block(0, 0x18, b"\xAA" * 8)
+        + fuzz_block(0, 0x08, b"\xBB" * 12) + fuzz_block(0, 0x10, b""),
+        "across_0xffff": fuzz_block(1, 0x7FF0, ramp[:40]),
+        "across_0xffffff": fuzz_block(3, 0x7FF8, ramp[:16]) + fuzz_block(3, 0x7FF8, ramp[:2]),
+        "past_4gib": fuzz_block(5, 0x7FF0, ramp[:32]),
+        "many_small": b"".join(fuzz_block(2, 0x7F00 + 3 * i, ramp[i:i + 5]) for i in range(60)),
+    }
+
+
 def write(folder: str, files: dict) -> None:
     target = HERE / folder
     target.mkdir(exist_ok=True)
@@ -61,6 +117,12 @@ def main() -> int:
     write("vbf_image", containers())
     write("convert_chain", containers())
     write("base_name", {f"path{i}": p.encode("latin-1") for i, p in enumerate(PATHS)})
+    write("lzss", lzss_blocks())
+    write("lzma", lzma_blocks())
+    # Options: 16 bytes per Intel HEX record, 32 per S-record, fill 0xFF; then one byte each.
+    write("writers", {name: b"\x0F\x1F\xFF" + blocks for name, blocks in block_lists().items()})
+    write("writers", {name + "_1": b"\x00\x00\x00" + blocks for name, blocks in block_lists().items()})
+    write("split_writer", block_lists())
     return 0
 
 

@@ -3,6 +3,11 @@ cases of a write that succeeds, fails, or is cut short by the end of the process
 import resource
 import signal
 import struct
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "examples"))
+import vbfgen  # noqa: E402
 
 
 def blocks_of(vbf):
@@ -14,6 +19,50 @@ def blocks_of(vbf):
         blocks.append((address, body[p + 8:p + 8 + length]))
         p += 10 + length
     return blocks
+
+
+def lzss(data):
+    """`data` compressed as the LZSS of compressed VBF blocks: a 1 bit and a literal byte, or
+    a 0 bit, a 10-bit ring position P (copy from P - 1 on) and a 4-bit count (count + 2
+    bytes); P = 0 ends. Output byte i sits at ring position i % 1024 once written."""
+    bits = []
+
+    def put(value, width):
+        bits.extend((value >> shift) & 1 for shift in range(width - 1, -1, -1))
+
+    i = 0
+    while i < len(data):
+        best_length, best_from = 0, 0
+        for start in range(max(0, i - 1023), i):
+            if start % 1024 == 1023:
+                continue  # ring position 1023 cannot be named
+            length = 0
+            while length < 17 and i + length < len(data) and data[start + length] == data[i + length]:
+                length += 1
+            if length > best_length:
+                best_length, best_from = length, start
+        if best_length >= 2:
+            put(0, 1)
+            put(best_from % 1024 + 1, 10)
+            put(best_length - 2, 4)
+            i += best_length
+        else:
+            put(1, 1)
+            put(data[i], 8)
+            i += 1
+    put(0, 15)  # the end: P = 0
+    bits.extend([0] * (-len(bits) % 8))
+    return bytes(int("".join(map(str, bits[k:k + 8])), 2) for k in range(0, len(bits), 8))
+
+
+def compressed_vbf(blocks, identifier, compress):
+    """A container whose blocks store `compress(data)`; trailers and the file checksum are
+    those of the data as the ECU receives it, and of the bytes as stored."""
+    fields = [(name, f"0x{identifier:02X}" if name == "data_format_identifier" else value)
+              for name, value in vbfgen.DEFAULT_FIELDS]
+    body = b"".join(vbfgen.block(address, compress(data), struct.pack(">H", vbfgen.crc16_ccitt_false(data)))
+                    for address, data in blocks)
+    return vbfgen.header(fields, vbfgen.crc32(body)) + body
 
 
 def image_of(blocks):

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """vbf2bin as a user or a script meets it: the images it writes, what it prints, its exit
 status. Usage: test_vbf2bin.py PATH_TO_VBF2BIN [unittest options]"""
+import lzma
 import os
+import shutil
 import resource
 import signal
 import subprocess
@@ -19,14 +21,23 @@ import support  # noqa: E402
 PROGRAM = None  # the program under test, from the command line
 SAMPLE = Path(__file__).resolve().parents[2] / "examples" / "sample.vbf"
 
-USAGE = "usage: vbf2bin [-o DIR] FILE..."
-NO_BLOCKS = "Нет блоков данных"
+USAGE = "usage: vbf2bin [-o DIR | -O PATH] [-f FORMAT]"
+NO_BLOCKS = "no data block follows the header"
 
 
 TWO_BLOCKS = [(0x20, b"\x44\x55"), (0x10, b"\x11\x22\x33")]
 GOOD = vbfgen.vbf(TWO_BLOCKS)
 GOOD_SIZE = len(image_of(TWO_BLOCKS))
 HEADER = vbfgen.header(vbfgen.DEFAULT_FIELDS)  # the header of a file without file_checksum
+
+
+def read_back(path, kind, low):
+    """The data of an Intel HEX (`kind` -intel) or S-record (-motorola) file from address `low`
+    on, as srec_cat reads it: gaps become zeros."""
+    back = path.with_name(path.name + ".back")
+    subprocess.run(["srec_cat", str(path), kind, "-offset", f"-{low:#x}", "-o", str(back), "-binary"],
+                   check=True, capture_output=True)
+    return back.read_bytes()
 
 
 class ProgramTest(unittest.TestCase):
@@ -57,27 +68,31 @@ class ProgramTest(unittest.TestCase):
 class ConvertTest(ProgramTest):
     def test_files_through_the_program(self):
         # (case, file name, content or None for no file, the image (None: not checked) or the
-        # message the file is refused with)
+        # message the file is refused with, warnings)
         high_byte = [(0x80000010, b"\xAA"), (0x00000020, b"\xBB\xCC")]
         overlap = [(0x100, b"\x01\x02\x03\x04"), (0x102, b"\xEE")]
         cut_trailer = HEADER + vbfgen.block(0x10, b"\x77\x88", trailer=b"\x12")
         cases = [
-            ("two blocks out of order", "ecu.vbf", GOOD, image_of(TWO_BLOCKS)),
-            ("the bundled sample", "sample.vbf", SAMPLE.read_bytes(), None),
-            ("address top byte dropped", "ecu.vbf", vbfgen.vbf(high_byte), image_of(high_byte)),
+            ("two blocks out of order", "ecu.vbf", GOOD, image_of(TWO_BLOCKS), ""),
+            ("the bundled sample", "sample.vbf", SAMPLE.read_bytes(), None, ""),
+            ("address top byte dropped", "ecu.vbf", vbfgen.vbf(high_byte), image_of(high_byte), ""),
             ("later block overwrites", "ecu.vbf", vbfgen.vbf(overlap),
-             bytes(0x100) + b"\x01\x02\xEE\x04"),
-            ("last trailer cut short", "ecu.vbf", cut_trailer, bytes(0x10) + b"\x77\x88"),
-            ("missing file", "ecu.vbf", None, "Error open file"),
-            ("empty file", "ecu.vbf", b"", "Length file 0 byte"),
-            ("no header end", "ecu.vbf", b"vbf_version = 2.6;\nheader { }", "Header vbf is not found"),
+             bytes(0x100) + b"\x01\x02\xEE\x04",
+             "vbf2bin: ecu.vbf: warning: block 2 at 0x00000102 overlaps block 1 at 0x00000100;"
+             " the later block wins\n"),
+            ("last trailer cut short", "ecu.vbf", cut_trailer, bytes(0x10) + b"\x77\x88",
+             "vbf2bin: ecu.vbf: warning: block 1 at 0x00000010: the file ends inside its trailer; not checked\n"),
+            ("missing file", "ecu.vbf", None, "cannot open: No such file or directory", ""),
+            ("empty file", "ecu.vbf", b"", "the file is empty", ""),
+            ("no header end", "ecu.vbf", b"vbf_version = 2.6;\nheader { }",
+             'not a VBF file: no line starting with "}" ends a header', ""),
             ("no signature", "ecu.vbf", HEADER.replace(b"vbf", b"VBF") + vbfgen.block(0, b"\x01"),
-             "Is not vbf"),
-            ("no data block", "ecu.vbf", HEADER + b"\x00" * 8, NO_BLOCKS),
+             'not a VBF file: the header does not hold "vbf"', ""),
+            ("no data block", "ecu.vbf", HEADER + b"\x00" * 8, NO_BLOCKS, ""),
             ("block past the end", "ecu.vbf", HEADER + struct.pack(">II", 0, 100) + b"\x01\x02",
-             "Data block runs past end of file"),
+             "block 1: its data runs past the end of the file", ""),
         ]
-        for case, name, content, expected in cases:
+        for case, name, content, expected, warnings in cases:
             with self.subTest(case):
                 self.setUp()
                 if content is not None:
@@ -90,13 +105,13 @@ class ConvertTest(ProgramTest):
                     output = Path(name).stem + ".bin"
                     written = (self.dir / output).read_bytes()
                     printed = f"{name} -> {output} ({len(written)} bytes)\n"
-                    self.assertEqual((status, out, err), (0, printed, ""))
+                    self.assertEqual((status, out, err), (0, printed, warnings))
                     if expected is not None:
                         self.assertEqual(written, expected)
 
     def test_a_folder_as_input_cannot_be_read(self):
         (self.dir / "ecu.vbf").mkdir()
-        self.assertEqual(self.run_program("ecu.vbf"), (1, "", "vbf2bin: ecu.vbf: Error read file\n"))
+        self.assertEqual(self.run_program("ecu.vbf"), (1, "", "vbf2bin: ecu.vbf: cannot read: Is a directory\n"))
 
     def test_goes_on_after_a_bad_file_in_the_middle(self):
         self.write("a.vbf", GOOD)
@@ -120,7 +135,7 @@ class ConvertTest(ProgramTest):
             resource.setrlimit(resource.RLIMIT_AS, (128 << 20, 128 << 20))
 
         status, out, err = self.run_program("a.vbf", "large.vbf", "c.vbf", preexec_fn=limit_memory)
-        self.assertEqual((status, err), (1, "vbf2bin: large.vbf: Not enough memory\n"))
+        self.assertEqual((status, err), (1, "vbf2bin: large.vbf: out of memory\n"))
         self.assertEqual(out, f"a.vbf -> a.bin ({GOOD_SIZE} bytes)\nc.vbf -> c.bin ({GOOD_SIZE} bytes)\n")
         self.assertEqual(self.images(), ["a.bin", "c.bin"])
 
@@ -152,10 +167,10 @@ class ConvertTest(ProgramTest):
     def test_output_that_cannot_be_written(self):
         self.write("ecu.vbf", GOOD)
         (self.dir / "taken/ecu.bin").mkdir(parents=True)
-        for folder in ("missing", "taken"):
+        for folder, reason in (("missing", "No such file or directory"), ("taken", "Is a directory")):
             with self.subTest(folder):
                 self.assertEqual(self.run_program("-o", folder, "ecu.vbf"),
-                                 (1, "", "vbf2bin: ecu.vbf: Error write file\n"))
+                                 (1, "", f"vbf2bin: ecu.vbf: cannot write {folder}/ecu.bin: {reason}\n"))
                 self.assertEqual(self.images(), [])
 
 
@@ -165,7 +180,7 @@ class SafeOutputTest(ProgramTest):
         content = vbfgen.vbf(blocks)
         old_image = b"the image of an earlier run"
         shown = {"written": (0, f"ecu.vbf -> ecu.bin ({len(image_of(blocks))} bytes)\n", ""),
-                 "refused": (1, "", "vbf2bin: ecu.vbf: Error write file\n"),
+                 "refused": (1, "", "vbf2bin: ecu.vbf: cannot write ecu.bin: File too large\n"),
                  "killed": (-signal.SIGXFSZ, "", "")}
         for old in (None, old_image):
             for outcome in support.OUTCOMES:
@@ -222,6 +237,169 @@ class SafeOutputTest(ProgramTest):
                 self.assertEqual(result, (1, "", "vbf2bin: standard output: No space left on device\n"))
 
 
+class CompressedTest(ProgramTest):
+    BLOCKS = [(0x1000, b"Calibration " * 40 + bytes(range(256))), (0x0800, b"\x00" * 300 + b"vectors")]
+
+    def test_decodes_every_compression(self):
+        packers = {
+            "LZSS": (0x10, support.lzss),
+            "LZMA in .xz": (0x20, lambda data: lzma.compress(data, format=lzma.FORMAT_XZ)),
+            "LZMA in .lzma": (0x20, lambda data: lzma.compress(data, format=lzma.FORMAT_ALONE)),
+            "stored": (0x00, lambda data: data),
+        }
+        for case, (identifier, compress) in packers.items():
+            with self.subTest(case):
+                self.setUp()
+                self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, identifier, compress))
+                image = image_of(self.BLOCKS)
+                self.assertEqual(self.run_program("ecu.vbf"), (0, f"ecu.vbf -> ecu.bin ({len(image)} bytes)\n", ""))
+                self.assertEqual((self.dir / "ecu.bin").read_bytes(), image)
+
+    def test_another_packers_file_in_every_format(self):
+        if not shutil.which("srec_cat"):
+            self.skipTest("srec_cat (Debian's srecord) reads the formats back")
+        blocks = [(0x08000000, bytes(range(256)) * 3), (0x08000100, b"patched")]
+        self.write("ecu.vbf", support.compressed_vbf(blocks, 0x20, lzma.compress))
+        low = 0x08000000
+        memory = bytearray(3 * 256)
+        for address, data in blocks:
+            memory[address - low:address - low + len(data)] = data
+        for fmt, read in (("bin", lambda: (self.dir / "ecu.bin").read_bytes()),
+                          ("image", lambda: (self.dir / "ecu.bin").read_bytes()[low & 0xFFFFFF:]),
+                          ("ihex", lambda: read_back(self.dir / "ecu.hex", "-intel", low)),
+                          ("srec", lambda: read_back(self.dir / "ecu.srec", "-motorola", low))):
+            with self.subTest(fmt):
+                status, out, err = self.run_program("-f", fmt, "ecu.vbf")
+                self.assertEqual(status, 0, err)
+                self.assertTrue(read() == bytes(memory), f"{fmt} differs")
+        self.assertEqual(self.run_program("-f", "split", "ecu.vbf")[0], 0)
+        self.assertEqual((self.dir / "ecu_08000100.bin").read_bytes(), b"patched")
+        self.assertEqual((self.dir / "ecu_08000000.bin").read_bytes(), blocks[0][1])
+
+    def test_refuses_what_it_cannot_decode(self):
+        good = support.lzss(self.BLOCKS[0][1])
+        cases = [
+            ("encrypted", 0x01, lambda data: data, "encrypted data (data_format_identifier 0x01) is not supported"),
+            ("compressed and encrypted", 0x11, support.lzss,
+             "encrypted data (data_format_identifier 0x11) is not supported"),
+            ("unknown compression", 0x30, lambda data: data,
+             "data_format_identifier 0x30 names no compression known here"),
+            ("corrupt LZMA", 0x20, lambda data: b"\xFD7zXZ\x00 not really", "block 1: its compressed data cannot be decoded"),
+            ("truncated LZMA", 0x20, lambda data: lzma.compress(data)[:-9], "block 1: its compressed data cannot be decoded"),
+            ("decoded differs from the trailer", 0x10, lambda data: good,
+             "checksum mismatch: block 2 at 0x00000800: trailer 0x"),
+        ]
+        for case, identifier, compress, message in cases:
+            with self.subTest(case):
+                self.setUp()
+                self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, identifier, compress))
+                status, out, err = self.run_program("ecu.vbf")
+                self.assertEqual((status, out), (1, ""))
+                self.assertTrue(err.startswith(f"vbf2bin: ecu.vbf: {message}"), err)
+                self.assertEqual(self.images(), [])
+
+    def test_no_verify_converts_and_warns(self):
+        content = vbfgen.vbf([(0x10, b"\x01\x02"), vbfgen.block(0x20, b"\x03", b"\xBE\xEF")])
+        content = content.replace(b"file_checksum = 0x", b"file_checksum = 0x1", 1)  # a wrong one
+        self.write("ecu.vbf", content)
+        status, out, err = self.run_program("ecu.vbf")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(self.images(), [])
+        status, out, err = self.run_program("--no-verify", "ecu.vbf")
+        self.assertEqual((status, out), (0, "ecu.vbf -> ecu.bin (33 bytes)\n"))
+        warnings = err.splitlines()
+        self.assertEqual(len(warnings), 2, err)
+        self.assertTrue(warnings[0].startswith("vbf2bin: ecu.vbf: warning: checksum mismatch: block 2 at 0x00000020:"
+                                               " trailer 0xBEEF, computed 0x"), err)
+        self.assertTrue(warnings[1].startswith("vbf2bin: ecu.vbf: warning: checksum mismatch: file_checksum 0x1"), err)
+
+    def test_info_shows_the_decoded_lengths(self):
+        self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, 0x10, support.lzss))
+        status, out, err = self.run_program("--info", "ecu.vbf")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("  data format: 0x10, LZSS", out.splitlines())
+        rows = [line.split() for line in out.splitlines() if line.split() and line.split()[0].isdigit()]
+        self.assertEqual([(row[2], row[5]) for row in rows],
+                         [("0x00001000", str(len(self.BLOCKS[0][1]))), ("0x00000800", str(len(self.BLOCKS[1][1])))])
+
+
+class FormatsTest(ProgramTest):
+    # Across a 64 KiB boundary, above 16 MiB, overlapping (the later block wins), with gaps.
+    BLOCKS = [(0x0801FFF0, bytes(range(40))), (0x08000000, b"\xA5" * 70), (0x08000010, b"later"),
+              (0x08030000, b"last")]
+
+    def memory(self):
+        """The bytes from the lowest block to the highest end as the blocks make them, the later
+        block winning, zeros between (as srec_cat fills gaps)."""
+        low = min(address for address, _ in self.BLOCKS)
+        memory = bytearray(max(address + len(data) for address, data in self.BLOCKS) - low)
+        for address, data in self.BLOCKS:
+            memory[address - low:address - low + len(data)] = data
+        return low, bytes(memory)
+
+    def test_each_format_holds_the_data_at_its_real_addresses(self):
+        if not shutil.which("srec_cat"):
+            self.skipTest("srec_cat (Debian's srecord) reads the formats back")
+        self.write("ecu.vbf", vbfgen.vbf(self.BLOCKS))
+        low, memory = self.memory()
+        for fmt, output, kind, line_bytes in (("ihex", "ecu.hex", "-intel", "16"), ("srec", "ecu.srec", "-motorola", "32"),
+                                              ("ihex", "ecu.hex", "-intel", "255"), ("srec", "ecu.srec", "-motorola", "7")):
+            with self.subTest(format=fmt, line_bytes=line_bytes):
+                status, out, err = self.run_program("-f", fmt, "--line-bytes", line_bytes, "ecu.vbf")
+                self.assertEqual(status, 0, err)
+                self.assertIn("warning: block 3 at 0x08000010 overlaps block 2 at 0x08000000", err)
+                self.assertTrue(read_back(self.dir / output, kind, low) == memory, "the data differs")
+        text = (self.dir / "ecu.srec").read_text()
+        self.assertTrue(text.startswith("S0") and "\nS3" in text and "\nS5" in text and text.endswith("S70500000000FA\n"))
+        self.assertNotIn("\r", (self.dir / "ecu.hex").read_text())
+
+    def test_real_address_binary_fills_the_gaps(self):
+        blocks = [(0x08000010, b"\x01\x02"), (0x08000000, b"\x03")]
+        self.write("ecu.vbf", vbfgen.vbf(blocks))
+        for options, fill in (([], 0xFF), (["--fill", "0x00"], 0x00), (["--fill", "7"], 7)):
+            with self.subTest(options=options):
+                status, out, err = self.run_program("-f", "bin", *options, "ecu.vbf")
+                self.assertEqual((status, out, err), (0, "ecu.vbf -> ecu.bin (18 bytes)\n", ""))
+                self.assertEqual((self.dir / "ecu.bin").read_bytes(), b"\x03" + bytes([fill]) * 15 + b"\x01\x02")
+
+    def test_real_address_binary_refuses_a_span_over_a_gigabyte(self):
+        self.write("ecu.vbf", vbfgen.vbf([(0x00000000, b"\x01"), (0x40000000, b"\x02")]))
+        status, out, err = self.run_program("-f", "bin", "ecu.vbf")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, "vbf2bin: ecu.vbf: the data spans 0x00000000 to 0x40000000, more than 1 GiB for a binary"
+                              " at real addresses; use -f ihex, srec or split\n")
+        self.assertEqual(self.images(), [])
+
+    def test_one_file_per_block(self):
+        blocks = [(0x1000, b"one"), (0x2000, b"two"), (0x1000, b"again")]
+        self.write("in/ecu.vbf", vbfgen.vbf(blocks))
+        (self.dir / "out").mkdir()
+        status, out, err = self.run_program("-f", "split", "-o", "out", "in/ecu.vbf")
+        self.assertEqual(status, 0, err)
+        names = ["ecu_00001000.bin", "ecu_00002000.bin", "ecu_00001000_2.bin"]
+        self.assertEqual(out, "".join(f"in/ecu.vbf -> out/{name} ({len(data)} bytes)\n"
+                                      for name, (_, data) in zip(names, blocks)))
+        for name, (_, data) in zip(names, blocks):
+            self.assertEqual((self.dir / "out" / name).read_bytes(), data)
+
+
+class StreamsTest(ProgramTest):
+    def test_standard_input_and_output(self):
+        image = image_of(TWO_BLOCKS)
+        done = subprocess.run([PROGRAM, "-O", "-", "-"], input=GOOD, cwd=self.dir, capture_output=True, timeout=60)
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (0, image, b""))
+        done = subprocess.run([PROGRAM, "-O", "out.bin", "-"], input=GOOD, cwd=self.dir, capture_output=True,
+                              timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertEqual((self.dir / "out.bin").read_bytes(), image)
+
+    def test_output_path(self):
+        self.write("in/ecu.vbf", GOOD)
+        self.assertEqual(self.run_program("-O", "elsewhere.img", "in/ecu.vbf"),
+                         (0, f"in/ecu.vbf -> elsewhere.img ({GOOD_SIZE} bytes)\n", ""))
+        self.assertEqual((self.dir / "elsewhere.img").read_bytes(), image_of(TWO_BLOCKS))
+
+
 class InfoTest(ProgramTest):
     @staticmethod
     def rows(out):
@@ -276,26 +454,18 @@ class InfoTest(ProgramTest):
         def file(second_trailer=None, fields=vbfgen.DEFAULT_FIELDS, with_checksum=True):
             return vbfgen.vbf([body(second_trailer)], fields, with_checksum)
 
-        compressed = [(name, "0x10" if name == "data_format_identifier" else value)
-                      for name, value in vbfgen.DEFAULT_FIELDS]
-        warning = ("  warning: data_format_identifier 0x10 means compressed or encrypted data;"
-                   " the image would hold it as stored")
         # (case, file, exit status, second block's stored trailer and verdict, end of the file
-        # checksum line, warning line)
+        # checksum line)
         cases = [
-            ("all good", file(), 0, [crcs[1], "ok"], ": ok", None),
-            ("bad trailer", file(b"\xBE\xEF"), 1, ["0xBEEF", "MISMATCH"], ": ok", None),
-            ("cut trailer", file(b"\xBE"), 0,
-             ["-", "CUT: the file ends inside the trailer"], ": ok", None),
-            ("missing trailer", file(b""), 0,
-             ["-", "MISSING: the file ends before the trailer"], ": ok", None),
+            ("all good", file(), 0, [crcs[1], "ok"], ": ok"),
+            ("bad trailer", file(b"\xBE\xEF"), 1, ["0xBEEF", "MISMATCH"], ": ok"),
+            ("cut trailer", file(b"\xBE"), 0, ["-", "CUT: the file ends inside the trailer"], ": ok"),
+            ("missing trailer", file(b""), 0, ["-", "MISSING: the file ends before the trailer"], ": ok"),
             ("bad file checksum", vbfgen.header(vbfgen.DEFAULT_FIELDS, 0x12345678) + body(), 1,
-             [crcs[1], "ok"], "file_checksum 0x12345678: MISMATCH", None),
-            ("no file checksum", file(with_checksum=False), 0,
-             [crcs[1], "ok"], "file_checksum absent", None),
-            ("compressed data", file(fields=compressed), 0, [crcs[1], "ok"], ": ok", warning),
+             [crcs[1], "ok"], "file_checksum 0x12345678: MISMATCH"),
+            ("no file checksum", file(with_checksum=False), 0, [crcs[1], "ok"], "file_checksum absent"),
         ]
-        for case, content, expected_status, second_trailer, checksum_end, expected_warning in cases:
+        for case, content, expected_status, second_trailer, checksum_end in cases:
             with self.subTest(case):
                 self.setUp()
                 self.write("ecu.vbf", content)
@@ -306,13 +476,13 @@ class InfoTest(ProgramTest):
                 self.assertEqual([row[5:] for row in rows],
                                  [[crcs[0], crcs[0], "ok"], [stored, crcs[1], verdict]])
                 self.assertTrue(self.line(out, "file checksum:").endswith(checksum_end))
-                warnings = [line for line in out.splitlines() if "warning" in line]
-                self.assertEqual(warnings, [expected_warning] if expected_warning else [])
+                refused = [line for line in out.splitlines() if "refused" in line]
+                self.assertEqual(len(refused), expected_status)
                 self.assertEqual(self.images(), [])
 
     def test_numbers_written_in_decimal(self):
         body = vbfgen.block(0x10, b"\x01\x02")
-        fields = [(name, "16" if name == "data_format_identifier" else value)
+        fields = [(name, "0" if name == "data_format_identifier" else value)
                   for name, value in vbfgen.DEFAULT_FIELDS]
         header = vbfgen.header(fields)
         checksum = vbfgen.crc32(body)
@@ -322,8 +492,7 @@ class InfoTest(ProgramTest):
         self.assertEqual((status, err), (0, ""))
         self.assertEqual(self.line(out, "file checksum:"),
                          f"file checksum: CRC-32 0x{checksum:08X}, file_checksum {checksum}: ok")
-        self.assertIn("  warning: data_format_identifier 16 means compressed or encrypted data;"
-                      " the image would hold it as stored", out.splitlines())
+        self.assertIn("  data format: 0, stored", out.splitlines())
 
     def test_fields_only_as_statements(self):
         header = (b"// file_checksum = 0x12345678;\nvbf_version = 2.6;\nheader {\n"
@@ -332,10 +501,19 @@ class InfoTest(ProgramTest):
         self.write("ecu.vbf", header + vbfgen.block(0, b"\x01"))
         status, out, _ = self.run_program("--info", "ecu.vbf")
         self.assertEqual(status, 0)
-        self.assertEqual(out.splitlines()[1:5], ["  vbf_version = 2.6", '  sw_part_number = "A;B"',
-                                                 "  ecu_address = 0x7A1", "  block  file offset  address"
+        self.assertEqual(out.splitlines()[1:6], ["  vbf_version = 2.6", '  sw_part_number = "A;B"',
+                                                 "  ecu_address = 0x7A1", "  data format: 0x00, stored",
+                                                 "  block  file offset  address"
                                                  "     image offset      length  trailer  computed"])
         self.assertTrue(self.line(out, "file checksum:").endswith("file_checksum absent"))
+
+    def test_a_cut_file_shows_its_blocks_up_to_the_cut(self):
+        content = vbfgen.vbf([(0x100, b"\x01\x02"), (0x200, b"\x03" * 50)])[:-20]
+        self.write("ecu.vbf", content)
+        status, out, err = self.run_program("--info", "ecu.vbf")
+        self.assertEqual((status, err), (1, ""))
+        self.assertEqual([row[2] for row in self.rows(out)], ["0x00000100"])
+        self.assertEqual(out.splitlines()[-1], "  refused: block 2: its data runs past the end of the file")
 
     def test_refused_file_among_others(self):
         self.write("bad.vbf", HEADER + b"\n")
@@ -343,16 +521,23 @@ class InfoTest(ProgramTest):
         single = self.run_program("--info", "good.vbf")
         self.assertEqual(single[0], 0)
         status, out, err = self.run_program("--info", "good.vbf", "bad.vbf", "good.vbf")
-        self.assertEqual(status, 1)
-        self.assertEqual(err, f"vbf2bin: bad.vbf: {NO_BLOCKS}\n")
-        self.assertEqual(out, single[1] + "\n" + single[1])
+        self.assertEqual((status, err), (1, ""))
+        reports = out.split("\n\n")
+        self.assertEqual([reports[0] + "\n", reports[2]], [single[1], single[1]])
+        # What could be read, then why it would be refused.
+        self.assertEqual(reports[1].splitlines()[0], "bad.vbf")
+        self.assertEqual(reports[1].splitlines()[-1], f"  refused: {NO_BLOCKS}")
         self.assertEqual(self.images(), [])
 
 
 class UsageTest(ProgramTest):
     def test_usage_errors(self):
         self.write("ecu.vbf", GOOD)
-        for args in ([], ["--info"], ["-o"], ["--bogus", "ecu.vbf"], ["--info", "-o", "out", "ecu.vbf"]):
+        for args in ([], ["--info"], ["-o"], ["--bogus", "ecu.vbf"], ["--info", "-o", "out", "ecu.vbf"],
+                     ["-O", "x", "ecu.vbf", "ecu.vbf"], ["-"], ["-f", "elf", "ecu.vbf"], ["-f", "ihex", "--fill", "1", "ecu.vbf"],
+                     ["-f", "ihex", "--line-bytes", "256", "ecu.vbf"], ["-f", "srec", "--line-bytes", "251", "ecu.vbf"],
+                     ["-f", "bin", "--fill", "256", "ecu.vbf"], ["-f", "split", "-O", "-", "ecu.vbf"],
+                     ["-o", "out", "-O", "x", "ecu.vbf"]):
             with self.subTest(args=args):
                 status, out, err = self.run_program(*args)
                 self.assertEqual((status, out), (2, ""))
@@ -363,7 +548,8 @@ class UsageTest(ProgramTest):
     def test_help_and_version(self):
         status, out, err = self.run_program("--help")
         self.assertEqual((status, err), (0, ""))
-        for option in ("-o,--output DIR", "--info", "--version", "FILE"):
+        for option in ("-o,--output-dir DIR", "-O,--output PATH", "-f,--format FORMAT", "--fill BYTE",
+                       "--line-bytes N", "--no-verify", "--info", "--version", "FILE"):
             self.assertIn(option, out)
         self.assertEqual(self.run_program("--version"), (0, "vbf2bin 1.1 (Tessarin)\n", ""))
 

@@ -55,6 +55,20 @@ TEST_F(OutputFileTest, AnAbandonedOutputLeavesTheFolderAsItWas) {
     }
 }
 
+TEST_F(OutputFileTest, AFinishedOutputReplacesTheTargetOnlyWhenPublished) {
+    WriteFile("ecu.bin", "old image");
+    vbf::OutputFile output;
+    ASSERT_FALSE(output.Open("ecu.bin"));
+    ASSERT_FALSE(output.Write("new", 3));
+    ASSERT_FALSE(output.Finish());
+    EXPECT_EQ(ReadFile("ecu.bin"), "old image");
+    EXPECT_EQ(output.Write("more", 4), std::errc::bad_file_descriptor);
+    ASSERT_FALSE(output.Publish());
+    EXPECT_EQ(ReadFile("ecu.bin"), "new");
+    EXPECT_EQ(FilesHere(), std::set<std::string>{"ecu.bin"});
+    EXPECT_EQ(output.Publish(), std::errc::bad_file_descriptor);
+}
+
 TEST_F(OutputFileTest, RefusesToReplaceAFolder) {
     fs::create_directory("ecu.bin");
     EXPECT_EQ(vbf::WriteFileSafely("ecu.bin", "new", 3), std::errc::is_a_directory);

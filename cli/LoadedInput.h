@@ -1,0 +1,39 @@
+#pragma once
+// One input as every output and the report start from it: read whole, checked as a
+// container, its data format read, its blocks decoded and their checksums computed.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Container.h"
+#include "DataFormat.h"
+#include "DecodedBlocks.h"
+#include "InputFile.h"
+#include "Verification.h"
+
+struct LoadedInput {
+    vbf::InputFile file;
+    vbf::BlockScan scan;
+    vbf::DataFormat format;
+    vbf::DecodedBlocks decoded;
+    std::vector<vbf::TrailerCheck> trailers;
+    std::optional<vbf::FileChecksumCheck> fileChecksum;
+    // Why the file cannot be converted, whatever the checksums say; none when it can.
+    std::optional<std::string> refusal;
+
+    const unsigned char* Bytes() const { return file.data.get(); }
+    std::string_view Header() const {
+        return {reinterpret_cast<const char*>(file.data.get()), static_cast<std::size_t>(scan.headerEnd)};
+    }
+};
+
+// Reads `file` ("-": standard input) and takes it as far as it goes.
+LoadedInput LoadInput(const std::string& file);
+
+// Each checksum that differs from the data, worded for the user ("block 2 at 0x00001000:
+// trailer 0xBEEF, computed 0x1234"); and each that cannot be checked.
+std::vector<std::string> ChecksumMismatches(const LoadedInput& input);
+std::vector<std::string> UncheckedTrailers(const LoadedInput& input);
+
+// "0x" and `digits` upper-case hexadecimal digits.
+std::string Hex(std::uint64_t value, int digits);

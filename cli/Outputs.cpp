@@ -1,0 +1,137 @@
+#include "Outputs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "LoadedInput.h"
+#include "OutputFile.h"
+#include "Paths.h"
+#include "SplitWriter.h"
+#include "StreamSink.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Output names are the folder followed directly by the file name, so the folder needs a
+// separator at its end.
+std::string OutputPrefix(std::string folder) {
+    const bool windows = vbf::kHostPathRules == vbf::PathRules::Windows;
+    const std::string separators = windows ? "\\/:" : "/";
+    if (!folder.empty() && separators.find(folder.back()) == std::string::npos) {
+        folder += windows ? '\\' : '/';
+    }
+    return folder;
+}
+
+// Folders end at any separator the system takes, "/" included on Windows; the window
+// program's narrower rule is its own.
+std::string FileBaseName(const std::string& file) { return vbf::BaseName(fs::u8path(file).filename().u8string()); }
+
+// The output and its folder, without the format's ending: what -O names, or the input's
+// base name in the output folder.
+std::string Stem(const Options& options, const std::string& file) {
+    return options.output ? *options.output : OutputPrefix(options.outputFolder) + FileBaseName(file);
+}
+
+std::string CannotWrite(const std::string& output, const std::error_code& error) {
+    return "cannot write " + output + ": " + error.message();
+}
+
+WriteResult WriteBlockFiles(const Placement& placement, const std::string& stem) {
+    WriteResult result;
+    vbf::SplitWriter writer(fs::u8path(stem));
+    for (const vbf::DataBlock& block : placement.blocks) {
+        writer.Write(block);
+        result.sizes.push_back(block.length);
+    }
+    if (const std::error_code error = writer.Commit()) {
+        result.error = CannotWrite(writer.FailedTarget().u8string(), error);
+    }
+    return result;
+}
+
+// The one output of a format: standard output, or a file that appears when complete.
+std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_code& error) {
+    if (output == "-") {
+        return std::make_unique<vbf::StreamSink>(stdout);
+    }
+    auto file = std::make_unique<vbf::OutputFile>();
+    error = file->Open(fs::u8path(output));
+    return file;
+}
+
+}  // namespace
+
+Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses) {
+    Placement placement;
+    placement.blocks.reserve(blocks.size());
+    for (const vbf::DecodedBlock& block : blocks) {
+        vbf::DataBlock data = block.data;
+        if (!realAddresses) data.address &= vbf::kImageAddressMask;
+        placement.blocks.push_back(data);
+    }
+    placement.memory = vbf::ResolveOverlaps(placement.blocks);
+    return placement;
+}
+
+std::vector<std::string> DescribeOverlaps(const Placement& placement) {
+    std::vector<std::string> described;
+    for (const vbf::Overlap& overlap : placement.memory.overlaps) {
+        const auto at = [&](std::size_t block) {
+            return "block " + std::to_string(block) + " at " + Hex(placement.blocks[block - 1].address, 8);
+        };
+        described.push_back(at(overlap.block) + " overlaps " + at(overlap.earlier));
+    }
+    return described;
+}
+
+std::string FormatRefusal(const Options& options, const Placement& placement) {
+    const vbf::MemoryMap& memory = placement.memory;
+    switch (options.format->check(memory)) {
+    case vbf::Status::SpanTooLarge:
+        return "the data spans " + Hex(memory.Start(), 8) + " to " + Hex(memory.End() - 1, 8) +
+               ", more than 1 GiB for a binary at real addresses; use -f ihex, srec or split";
+    case vbf::Status::AddressTooHigh:
+        return std::string("data runs past address 0xFFFFFFFF, which ") + options.format->name +
+               " cannot address; use -f bin or split";
+    default:
+        return {};
+    }
+}
+
+std::vector<std::string> OutputNames(const Options& options, const std::string& file, const Placement& placement) {
+    const std::string stem = Stem(options, file);
+    if (!options.format->OneFilePerBlock()) {
+        return {options.output ? *options.output : stem + options.format->extension};
+    }
+    vbf::BlockFileNames names(fs::u8path(stem));
+    std::vector<std::string> outputs;
+    for (const vbf::DataBlock& block : placement.blocks) outputs.push_back(names.Next(block.address).u8string());
+    return outputs;
+}
+
+WriteResult WriteOutputs(const Options& options, const std::string& file, const Placement& placement,
+                         const std::vector<std::string>& outputs) {
+    if (options.format->OneFilePerBlock()) {
+        return WriteBlockFiles(placement, Stem(options, file));
+    }
+    WriteResult result;
+    const std::string& output = outputs.front();
+    std::error_code error;
+    const std::unique_ptr<vbf::ByteSink> sink = OpenSink(output, error);
+    if (!error) {
+        const WriterSettings settings{options.fill, options.lineBytes, FileBaseName(output == "-" ? file : output)};
+        const std::unique_ptr<vbf::BlockWriter> writer = options.format->makeWriter(*sink, placement.memory, settings);
+        for (const vbf::DataBlock& segment : placement.memory.segments) writer->Write(segment);
+        error = writer->Commit();
+    }
+    if (error) {
+        result.error = CannotWrite(output, error);
+    } else {
+        std::error_code unknown;  // standard output has no size to ask for
+        result.sizes.push_back(output == "-" ? 0 : fs::file_size(fs::u8path(output), unknown));
+    }
+    return result;
+}

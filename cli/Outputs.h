@@ -1,0 +1,37 @@
+#pragma once
+// The files an input becomes, and writing them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DecodedBlocks.h"
+#include "MemoryMap.h"
+#include "Options.h"
+
+// The data of one input as the run's format places it: real addresses, or the image's.
+struct Placement {
+    std::vector<vbf::DataBlock> blocks;  // in file order
+    vbf::MemoryMap memory;               // what they make, later blocks winning
+};
+Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses);
+
+// "block 3 at 0x00001000 overlaps block 1 at 0x00000F00" for each block that replaced data of
+// an earlier one.
+std::vector<std::string> DescribeOverlaps(const Placement& placement);
+
+// Why the format cannot hold the data, or nothing.
+std::string FormatRefusal(const Options& options, const Placement& placement);
+
+// The outputs of `file` (UTF-8 names; "-" is standard output): one, or one per block for
+// split.
+std::vector<std::string> OutputNames(const Options& options, const std::string& file, const Placement& placement);
+
+struct WriteResult {
+    std::string error;                // empty when every output was written
+    std::vector<std::uint64_t> sizes; // bytes of each output
+};
+
+// Writes the placement in the run's format to `outputs` (OutputNames' for the same file).
+// Nothing appears unless everything was written.
+WriteResult WriteOutputs(const Options& options, const std::string& file, const Placement& placement,
+                         const std::vector<std::string>& outputs);

@@ -1,0 +1,456 @@
+// The decoders of compressed block data. LZSS: byte sequences whose decoded bytes were worked
+// out by hand from the bit layout, then round trips through an encoder of the tests' own.
+// LZMA: streams from the xz tool and from liblzma's encoders, and damaged ones. Both: the
+// limit on the decoded data.
+#include <gtest/gtest.h>
+#include <lzma.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Decoders.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using vbf::Status;
+
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Concat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+using Decoder = Status (*)(const unsigned char*, std::size_t, Bytes&, std::uint64_t);
+
+struct Decoded {
+    Status status;
+    Bytes out;
+};
+
+Decoded Decode(Decoder decoder, const Bytes& stored, std::uint64_t limit = kNoLimit, Bytes out = {}) {
+    const Status status = decoder(stored.data(), stored.size(), out, limit);
+    return {status, out};
+}
+
+const Bytes kText = FromText("Flash me, ECU! Flash me, ECU! Flash me, ECU! Flash me, ECU! ");
+
+// ----- LZSS: bit layouts worked out by hand -----
+//
+// A literal is 1 and 8 bits; a copy is 0, a 10-bit position P and a 4-bit count C, and
+// copies C + 2 bytes from ring position P - 1 on. Spaces separate the tokens below.
+
+struct LzssCase {
+    const char* name;
+    Bytes stored;
+    Bytes decoded;
+};
+
+void PrintTo(const LzssCase& c, std::ostream* out) { *out << c.name; }
+
+class LzssHandMade : public ::testing::TestWithParam<LzssCase> {};
+
+TEST_P(LzssHandMade, DecodesToTheBytesWorkedOutByHand) {
+    const LzssCase& c = GetParam();
+    const Decoded result = Decode(vbf::DecodeLzss, c.stored);
+    EXPECT_EQ(result.status, Status::Ok);
+    EXPECT_EQ(result.out, c.decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LzssHandMade,
+    ::testing::Values(
+        LzssCase{"NoInput", {}, {}},
+        // 1 01000001  1 01000010  000000 (padding)
+        LzssCase{"LiteralsThenZeroPadding", {0xA0, 0xD0, 0x80}, FromText("AB")},
+        // 1 'a'  1 'b'  1 'c'  0 0000000001 0001 (3 bytes from position 0)  000000
+        LzssCase{"CopyOfEarlierBytes", {0xB0, 0xD8, 0xAC, 0x60, 0x04, 0x40}, FromText("abcabc")},
+        // 1 'a'  1 'b'  0 0000000001 0010 (4 bytes from position 0, two of them written by
+        // the copy itself)  0000000
+        LzssCase{"CopyOverlapsWhatItWrites", {0xB0, 0xD8, 0x80, 0x09, 0x00}, FromText("ababab")},
+        // 1 'Z'  0 0000000000 1111 (the end)  1 'Q'  0000000
+        LzssCase{"PositionZeroEndsTheData", {0xAD, 0x00, 0x0F, 0xA8, 0x80}, FromText("Z")},
+        // 1 01000001  1 111111 (a literal missing its last two bits)
+        LzssCase{"LiteralCutShortByTheEnd", {0xA0, 0xFF}, FromText("A")},
+        // 1 01000001  0 111111 (a copy whose position is cut short: not read as zeros)
+        LzssCase{"CopyCutShortByTheEnd", {0xA0, 0xBF}, FromText("A")},
+        // 1 11111111  0 0000000001 1111 (17 bytes from position 0): 3 bytes give 18
+        LzssCase{"BlockThatExpands", {0xFF, 0x80, 0x1F}, Bytes(18, 0xFF)},
+        // 0 1000000001 0010 (4 bytes from position 512, never written)  1 'k'
+        LzssCase{"CopyFromTheZeroFilledRing", {0x40, 0x25, 0x6B}, {0, 0, 0, 0, 'k'}},
+        // 1 'a'  1 'b'  0 1111111111 0010 (4 bytes from position 1022: 1022 and 1023 never
+        // written, then 0 and 1)  0000000
+        LzssCase{"CopyWrapsPastTheRingsEnd", {0xB0, 0xD8, 0x9F, 0xF9, 0x00}, {'a', 'b', 0, 0, 'a', 'b'}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ----- LZSS: an encoder of the tests' own -----
+
+class BitWriter {
+public:
+    void Literal(unsigned char byte) {
+        Put(1, 1);
+        Put(byte, 8);
+    }
+    void Copy(unsigned position, unsigned count) {
+        Put(0, 1);
+        Put(position, 10);
+        Put(count, 4);
+    }
+    void End() { Copy(0, 0); }
+    const Bytes& bytes() const { return bytes_; }
+
+private:
+    void Put(unsigned value, unsigned width) {
+        while (width-- > 0) {
+            if (bits_ % 8 == 0) bytes_.push_back(0);
+            if ((value >> width) & 1) bytes_.back() |= static_cast<unsigned char>(0x80 >> (bits_ % 8));
+            ++bits_;
+        }
+    }
+
+    Bytes bytes_;
+    std::size_t bits_ = 0;
+};
+
+// Greedy: at each byte, the longest copy from any ring position, where the copy may read
+// bytes that it writes itself.
+class LzssEncoder {
+public:
+    Bytes Encode(const Bytes& data, bool endMarker) {
+        std::size_t at = 0;
+        while (at < data.size()) {
+            unsigned bestFrom = 0, bestLength = 0;
+            for (unsigned from = 0; from + 1 < kRing; ++from) {
+                const unsigned length = CopyLength(data, at, from);
+                if (length > bestLength) {
+                    bestFrom = from;
+                    bestLength = length;
+                }
+            }
+            if (bestLength >= 2) {
+                bits_.Copy(bestFrom + 1, bestLength - 2);
+            } else {
+                bestLength = 1;
+                bits_.Literal(data[at]);
+            }
+            for (unsigned i = 0; i < bestLength; ++i) Put(data[at + i]);
+            at += bestLength;
+        }
+        if (endMarker) bits_.End();
+        return bits_.bytes();
+    }
+
+private:
+    static constexpr unsigned kRing = 1024;
+    static constexpr unsigned kLongest = 17;
+
+    unsigned CopyLength(const Bytes& data, std::size_t at, unsigned from) const {
+        unsigned length = 0;
+        while (length < kLongest && at + length < data.size()) {
+            const unsigned source = (from + length) % kRing;
+            // The copy has already put data[at + written] where it now reads.
+            const unsigned written = (source + kRing - write_) % kRing;
+            const unsigned char byte = written < length ? data[at + written] : ring_[source];
+            if (byte != data[at + length]) break;
+            ++length;
+        }
+        return length;
+    }
+
+    void Put(unsigned char byte) {
+        ring_[write_] = byte;
+        write_ = (write_ + 1) % kRing;
+    }
+
+    BitWriter bits_;
+    std::array<unsigned char, kRing> ring_{};
+    unsigned write_ = 0;
+};
+
+Bytes LzssEncode(const Bytes& data, bool endMarker = false) { return LzssEncoder().Encode(data, endMarker); }
+
+Bytes RandomBytes(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    Bytes bytes(count);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+    return bytes;
+}
+
+// Text with repeats near and far, a stretch of noise, and runs: many copies of every
+// length, and more than the ring holds.
+Bytes MixedData() {
+    Bytes data;
+    for (int i = 0; i < 60; ++i) {
+        const Bytes line = FromText("block " + std::to_string(i * 37 % 11) + ": erase, write, verify;\n");
+        data.insert(data.end(), line.begin(), line.end());
+        if (i % 20 == 7) data = Concat(data, RandomBytes(700, i));
+        if (i % 15 == 3) data.insert(data.end(), 40 + i, static_cast<unsigned char>(i));
+    }
+    return data;
+}
+
+// Repeats of every period up to the wide copy's length: copies that overlap what they write,
+// from 1 to 16 bytes back.
+Bytes ShortPeriods() {
+    Bytes data;
+    for (unsigned period = 1; period <= 16; ++period) {
+        for (unsigned i = 0; i < 3 * 17 + period; ++i) data.push_back(static_cast<unsigned char>('a' + i % period));
+    }
+    return data;
+}
+
+TEST(LzssRoundTrip, TheRingWrapsAfter1024Bytes) {
+    BitWriter bits;
+    for (int i = 0; i < 1024; ++i) bits.Literal('a');
+    // Stored at ring positions 0, 1, 2 over the first three 'a's.
+    bits.Literal('x');
+    bits.Literal('y');
+    bits.Literal('z');
+    bits.Copy(1, 1);  // 3 bytes from position 0: "xyz", stored at positions 3, 4, 5
+    bits.Copy(7, 0);  // 2 bytes from position 6, still from the first round: "aa"
+
+    const Decoded result = Decode(vbf::DecodeLzss, bits.bytes());
+    EXPECT_EQ(result.status, Status::Ok);
+    EXPECT_EQ(result.out, Concat(Bytes(1024, 'a'), FromText("xyzxyzaa")));
+}
+
+struct RoundTripCase {
+    const char* name;
+    Bytes data;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.name << " (" << c.data.size() << " bytes)"; }
+
+class LzssRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(LzssRoundTrip, GivesBackTheData) {
+    const Bytes& data = GetParam().data;
+    EXPECT_EQ(Decode(vbf::DecodeLzss, LzssEncode(data)).out, data);
+}
+
+TEST_P(LzssRoundTrip, IgnoresWhatFollowsTheEnd) {
+    const Bytes& data = GetParam().data;
+    const Decoded result = Decode(vbf::DecodeLzss, Concat(LzssEncode(data, true), RandomBytes(40, 1)));
+    EXPECT_EQ(result.status, Status::Ok);
+    EXPECT_EQ(result.out, data);
+}
+
+TEST_P(LzssRoundTrip, AppendsToWhatTheOutputHolds) {
+    const Bytes& data = GetParam().data;
+    const Bytes before = FromText("earlier block");
+    const Decoded result = Decode(vbf::DecodeLzss, LzssEncode(data), kNoLimit, before);
+    EXPECT_EQ(result.status, Status::Ok);
+    EXPECT_EQ(result.out, Concat(before, data));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LzssRoundTrip,
+    // From less than the reader's 8-byte word to several times the ring.
+    ::testing::Values(RoundTripCase{"OneByte", {0x5A}},
+                      RoundTripCase{"Noise", RandomBytes(1500, 7)},
+                      RoundTripCase{"Zeros", Bytes(3000, 0)},
+                      RoundTripCase{"ShortPeriods", ShortPeriods()},
+                      RoundTripCase{"Mixed", MixedData()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An encoder that wrote literals only would leave the copies untested by the round trips.
+TEST(LzssEncoderOfTheTests, CompressesSoThatTheRoundTripsCopy) {
+    const Bytes data = MixedData();
+    // Half of it is noise, which stays literal at 9 bits a byte.
+    EXPECT_LT(LzssEncode(data).size(), data.size() * 3 / 4);
+}
+
+// ----- LZMA -----
+
+Bytes FromHex(const std::string& hex) {
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// kText by the xz tool (xz 5.4.1, -6): .xz with a CRC-32 check and the legacy .lzma.
+const Bytes kToolXz = FromHex(
+    "fd377a585a0000016922de360200210116000000742fe5a3e0003b00175d00231b082766aef2d6717d34788a71"
+    "b182294638c7ec00000000a1d5c72c00012f3cc1f1f51d9042990d010000000001595a");
+const Bytes kToolLzma = FromHex(
+    "5d00008000ffffffffffffffff00231b082766aef2d6717d34788a71b1822946390ce0b3ffffdf940000");
+// Where the .xz keeps the CRC-32 of the data, and a byte of the compressed data.
+constexpr std::size_t kToolXzCheck = 56;
+constexpr std::size_t kToolXzData = 40;
+
+Bytes XzEncode(const Bytes& data) {
+    Bytes stream(lzma_stream_buffer_bound(data.size()));
+    std::size_t size = 0;
+    EXPECT_EQ(lzma_easy_buffer_encode(1, LZMA_CHECK_CRC64, nullptr, data.data(), data.size(), stream.data(), &size,
+                                      stream.size()),
+              LZMA_OK);
+    stream.resize(size);
+    return stream;
+}
+
+// The legacy container, with no size in its header and an end marker, as the xz tool
+// writes it.
+Bytes LzmaAloneEncode(const Bytes& data) {
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 1);
+    lzma_stream encoder = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_encoder(&encoder, &options), LZMA_OK);
+    Bytes stream(data.size() + data.size() / 2 + 1024);
+    encoder.next_in = data.data();
+    encoder.avail_in = data.size();
+    encoder.next_out = stream.data();
+    encoder.avail_out = stream.size();
+    EXPECT_EQ(lzma_code(&encoder, LZMA_FINISH), LZMA_STREAM_END);
+    stream.resize(stream.size() - encoder.avail_out);
+    lzma_end(&encoder);
+    return stream;
+}
+
+Bytes Changed(Bytes bytes, std::size_t at) {
+    bytes[at] ^= 0x01;
+    return bytes;
+}
+
+Bytes CutShort(Bytes bytes, std::size_t by) {
+    bytes.resize(bytes.size() - by);
+    return bytes;
+}
+
+// The .lzma header's dictionary size (little-endian, after the properties byte) set to 1 GiB.
+Bytes WithGigabyteDictionary(Bytes lzma) {
+    lzma[1] = 0x00;
+    lzma[2] = 0x00;
+    lzma[3] = 0x00;
+    lzma[4] = 0x40;
+    return lzma;
+}
+
+// More than the decoder's chunk of output, so that it decodes in several.
+const Bytes kLargeData = Concat(MixedData(), Concat(Bytes(600000, 'E'), RandomBytes(5000, 3)));
+
+struct LzmaCase {
+    const char* name;
+    Bytes stored;
+    Status status;
+    Bytes decoded;  // when Ok
+};
+
+void PrintTo(const LzmaCase& c, std::ostream* out) { *out << c.name; }
+
+class LzmaStreams : public ::testing::TestWithParam<LzmaCase> {};
+
+TEST_P(LzmaStreams, DecodeOrAreRefused) {
+    const LzmaCase& c = GetParam();
+    const Decoded result = Decode(vbf::DecodeLzma, c.stored);
+    EXPECT_EQ(result.status, c.status);
+    if (c.status == Status::Ok) {
+        EXPECT_EQ(result.out, c.decoded);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LzmaStreams,
+    ::testing::Values(
+        LzmaCase{"XzFromTheXzTool", kToolXz, Status::Ok, kText},
+        LzmaCase{"LegacyLzmaFromTheXzTool", kToolLzma, Status::Ok, kText},
+        LzmaCase{"LargeXz", XzEncode(kLargeData), Status::Ok, kLargeData},
+        LzmaCase{"LargeLegacyLzma", LzmaAloneEncode(kLargeData), Status::Ok, kLargeData},
+        LzmaCase{"TwoXzStreams", Concat(kToolXz, XzEncode(FromText("more"))), Status::Ok,
+                 Concat(kText, FromText("more"))},
+        LzmaCase{"Empty", {}, Status::CorruptCompressedData, {}},
+        LzmaCase{"NotAStream", FromText("Flash me, ECU!"), Status::CorruptCompressedData, {}},
+        LzmaCase{"XzWithAChangedCheck", Changed(kToolXz, kToolXzCheck), Status::CorruptCompressedData, {}},
+        LzmaCase{"XzWithAChangedDataByte", Changed(kToolXz, kToolXzData), Status::CorruptCompressedData, {}},
+        LzmaCase{"XzCutShort", CutShort(kToolXz, 1), Status::CorruptCompressedData, {}},
+        LzmaCase{"LegacyLzmaCutShort", CutShort(kToolLzma, 3), Status::CorruptCompressedData, {}},
+        LzmaCase{"XzThenGarbage", Concat(kToolXz, FromText("junk")), Status::CorruptCompressedData, {}},
+        LzmaCase{"LegacyLzmaThenGarbage", Concat(kToolLzma, FromText("junk")), Status::CorruptCompressedData, {}},
+        // Decodable, but the decoder would allocate more than it may.
+        LzmaCase{"DictionaryOverTheMemoryLimit", WithGigabyteDictionary(kToolLzma), Status::CorruptCompressedData,
+                 {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ----- Both: the limit on the decoded data -----
+
+const Bytes kLzssText = LzssEncode(kText);
+// Exactly the LZMA decoder's chunk: the stream ends just as the output reaches the limit.
+const Bytes kChunkData = RandomBytes(std::size_t{1} << 18, 5);
+
+struct LimitCase {
+    const char* name;
+    Decoder decoder;
+    Bytes stored;
+    Bytes decoded;
+    Bytes before;  // what the output holds already
+    std::uint64_t limit;
+    Status status;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+class DecodingLimit : public ::testing::TestWithParam<LimitCase> {};
+
+// Refused or not, the output never passes the limit, keeps what it held, and what was
+// appended is decoded data.
+TEST_P(DecodingLimit, StopsTheOutputAtTheLimit) {
+    const LimitCase& c = GetParam();
+    const Decoded result = Decode(c.decoder, c.stored, c.limit, c.before);
+    EXPECT_EQ(result.status, c.status);
+    const Bytes whole = Concat(c.before, c.decoded);
+    if (c.status == Status::Ok) {
+        EXPECT_EQ(result.out, whole);
+        return;
+    }
+    EXPECT_LE(result.out.size(), std::max<std::uint64_t>(c.limit, c.before.size()));
+    ASSERT_GE(result.out.size(), c.before.size());
+    EXPECT_EQ(result.out, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(result.out.size())));
+}
+
+const Bytes kPrefix = FromText("pre");
+const Bytes kExpanding = {0xFF, 0x80, 0x1F};  // 18 bytes of 0xFF, see BlockThatExpands
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodingLimit,
+    ::testing::Values(
+        LimitCase{"LzssExactlyAtTheLimit", vbf::DecodeLzss, kExpanding, Bytes(18, 0xFF), {}, 18, Status::Ok},
+        LimitCase{"LzssOneByteOver", vbf::DecodeLzss, kExpanding, Bytes(18, 0xFF), {}, 17, Status::DecodedTooLarge},
+        LimitCase{"LzssLimitInsideACopy", vbf::DecodeLzss, kExpanding, Bytes(18, 0xFF), {}, 5,
+                  Status::DecodedTooLarge},
+        // 1 'A'  0 0000000001 1111 (17 bytes from position 0)  1 'B'  0000000
+        LimitCase{"LzssLimitRightAfterACopy", vbf::DecodeLzss, {0xA0, 0x80, 0x1F, 0xA1, 0x00},
+                  Concat(Bytes(18, 'A'), FromText("B")), {}, 18, Status::DecodedTooLarge},
+        LimitCase{"LzssOutputHeldCounts", vbf::DecodeLzss, kLzssText, kText, kPrefix, kPrefix.size() + kText.size(),
+                  Status::Ok},
+        LimitCase{"LzssOutputHeldCountsOneOver", vbf::DecodeLzss, kLzssText, kText, kPrefix,
+                  kPrefix.size() + kText.size() - 1, Status::DecodedTooLarge},
+        LimitCase{"LzssOutputAlreadyPastTheLimit", vbf::DecodeLzss, kLzssText, kText, kPrefix, 2,
+                  Status::DecodedTooLarge},
+        LimitCase{"LzssNothingDecodedUnderLimitZero", vbf::DecodeLzss, {0x00, 0x00}, {}, {}, 0, Status::Ok},
+        LimitCase{"LzmaExactlyAtTheLimit", vbf::DecodeLzma, kToolXz, kText, {}, kText.size(), Status::Ok},
+        LimitCase{"LzmaOneByteOver", vbf::DecodeLzma, kToolXz, kText, {}, kText.size() - 1,
+                  Status::DecodedTooLarge},
+        LimitCase{"LzmaOutputHeldCounts", vbf::DecodeLzma, kToolLzma, kText, kPrefix, kPrefix.size() + kText.size(),
+                  Status::Ok},
+        LimitCase{"LzmaOutputHeldCountsOneOver", vbf::DecodeLzma, kToolLzma, kText, kPrefix,
+                  kPrefix.size() + kText.size() - 1, Status::DecodedTooLarge},
+        LimitCase{"LzmaLimitAfterSomeChunks", vbf::DecodeLzma, XzEncode(kLargeData), kLargeData, {}, 300000,
+                  Status::DecodedTooLarge},
+        LimitCase{"LzmaEndsExactlyAtAChunksEndAndTheLimit", vbf::DecodeLzma, XzEncode(kChunkData), kChunkData, {},
+                  kChunkData.size(), Status::Ok}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

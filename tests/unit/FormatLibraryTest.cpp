@@ -1,0 +1,137 @@
+// The format library's readings of a container beyond its layout: header statements, the
+// data format, the checksums and what they say of the data.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Checksums.h"
+#include "DataFormat.h"
+#include "DecodedBlocks.h"
+#include "HeaderFields.h"
+#include "VbfBuilders.h"
+#include "Verification.h"
+
+namespace {
+
+const unsigned char* Bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+// The checksum one bit at a time, as the polynomial defines it.
+uint16_t Crc16BitByBit(const std::string& data) {
+    uint16_t crc = 0xFFFF;
+    for (const char c : data) {
+        crc ^= static_cast<uint16_t>(static_cast<unsigned char>(c) << 8);
+        for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+}
+
+TEST(ChecksumsTest, MatchTheirDefinitions) {
+    const std::string check = "123456789";
+    EXPECT_EQ(vbf::Crc16CcittFalse(Bytes(check), check.size()), 0x29B1);
+    EXPECT_EQ(vbf::Crc32(Bytes(check), check.size()), 0xCBF43926u);
+    // Every length around the eight-byte steps, and a value carried across pieces.
+    std::mt19937 random(7);
+    for (size_t length = 0; length < 40; ++length) {
+        std::string data(length, '\0');
+        for (char& c : data) c = static_cast<char>(random());
+        EXPECT_EQ(vbf::Crc16CcittFalse(Bytes(data), data.size()), Crc16BitByBit(data)) << length;
+        const size_t half = length / 2;
+        const uint16_t first = vbf::Crc16CcittFalse(Bytes(data), half);
+        EXPECT_EQ(vbf::Crc16CcittFalse(Bytes(data) + half, length - half, first), Crc16BitByBit(data)) << length;
+    }
+}
+
+struct FieldCase {
+    const char* name;
+    std::string header;
+    std::string field;
+    std::optional<std::string> value;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
+
+class HeaderFieldCases : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(HeaderFieldCases, ReadsOnlyStatements) {
+    const FieldCase& c = GetParam();
+    EXPECT_EQ(vbf::FindHeaderField(c.header, c.field), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeaderFieldCases,
+    testing::Values(
+        FieldCase{"OneStatement", "vbf_version = 2.6;\n", "vbf_version", "2.6"},
+        FieldCase{"InsideTheHeaderBlock", "header {\n  ecu_address = 0x7A1;\n}", "ecu_address", "0x7A1"},
+        FieldCase{"SeveralOnALine", "a = 1; ecu_address=0x7A1 ; b = 2;", "ecu_address", "0x7A1"},
+        FieldCase{"LineComment", "// file_checksum = 0x1;\nx = 1;", "file_checksum", std::nullopt},
+        FieldCase{"CommentAfterAStatement", "a = 1; // file_checksum = 0x1;\n", "file_checksum", std::nullopt},
+        FieldCase{"BlockComment", "/* file_checksum = 0x1; */ file_checksum = 0x2;", "file_checksum", "0x2"},
+        FieldCase{"BlockCommentAcrossLines", "/* a\n file_checksum = 0x1;\n */", "file_checksum", std::nullopt},
+        FieldCase{"SemicolonInQuotes", "sw_part_number = \"A;B\";", "sw_part_number", "\"A;B\""},
+        FieldCase{"CommentMarkInQuotes", "sw = \"//x\"; file_checksum = 0x3;", "file_checksum", "0x3"},
+        FieldCase{"LongerNameIsAnother", "sw_part_type_extra = X;", "sw_part_type", std::nullopt},
+        FieldCase{"NameInAValue", "a = sw_part_type = X;", "sw_part_type", std::nullopt},
+        FieldCase{"FirstStatementWins", "x = 1; x = 2;", "x", "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadHeaderNumberTest, HexAfter0xAndDecimalOtherwise) {
+    struct Case { std::string written; std::optional<uint32_t> value; };
+    for (const Case& c : {Case{"0x1F", 31u}, Case{"0X1f", 31u}, Case{"31", 31u}, Case{"010", 10u},
+                          Case{"4294967295", 0xFFFFFFFFu}, Case{"0xFFFFFFFF", 0xFFFFFFFFu},
+                          Case{"4294967296", std::nullopt}, Case{"0x", std::nullopt}, Case{"-1", std::nullopt},
+                          Case{"12a", std::nullopt}, Case{"\"16\"", std::nullopt}, Case{"", std::nullopt}}) {
+        EXPECT_EQ(vbf::ReadHeaderNumber(c.written), c.value) << c.written;
+    }
+}
+
+TEST(ReadDataFormatTest, HighNibbleCompressesLowNibbleEncrypts) {
+    using vbf::Compression;
+    using vbf::Status;
+    struct Case { std::string header; Status status; Compression compression; };
+    for (const Case& c : {Case{"vbf;", Status::Ok, Compression::Stored},
+                          Case{"data_format_identifier = 0x00;", Status::Ok, Compression::Stored},
+                          Case{"data_format_identifier = 0x10;", Status::Ok, Compression::Lzss},
+                          Case{"data_format_identifier = 0x20;", Status::Ok, Compression::Lzma},
+                          Case{"data_format_identifier = 32;", Status::Ok, Compression::Lzma},
+                          Case{"data_format_identifier = 0x01;", Status::EncryptedData, Compression::Stored},
+                          Case{"data_format_identifier = 0x11;", Status::EncryptedData, Compression::Stored},
+                          Case{"data_format_identifier = 0x30;", Status::UnknownCompression, Compression::Stored},
+                          Case{"data_format_identifier = 0x100;", Status::UnknownCompression, Compression::Stored},
+                          Case{"data_format_identifier = LZSS;", Status::UnknownCompression, Compression::Stored}}) {
+        const vbf::DataFormat format = vbf::ReadDataFormat(c.header);
+        EXPECT_EQ(format.status, c.status) << c.header;
+        EXPECT_EQ(format.compression, c.compression) << c.header;
+    }
+}
+
+TEST(VerificationTest, TrailersAndTheFileChecksumAgainstTheData) {
+    const std::string first = "\x10\x20\x30";
+    const uint16_t crc = Crc16BitByBit(first);
+    const std::string trailer{static_cast<char>(crc >> 8), static_cast<char>(crc & 0xFF)};
+    const std::string body = Block(0x100, first, trailer) + Block(0x200, "xy", "\xBE\xEF") + Block(0x300, "z", "\x01");
+    const std::string header = "vbf;\nfile_checksum = 0x12345678;\n}";
+    const std::string file = header + body;
+    const vbf::BlockScan scan = vbf::ScanContainer(Bytes(file), file.size(), 1 << 24);
+    ASSERT_EQ(scan.status, vbf::Status::Ok);
+    const vbf::DecodedBlocks blocks = vbf::DecodeBlocks(Bytes(file), file.size(), scan, vbf::Compression::Stored);
+
+    const std::vector<vbf::TrailerCheck> checks = vbf::CheckTrailers(blocks.blocks);
+    ASSERT_EQ(checks.size(), 3u);
+    EXPECT_FALSE(checks[0].Fails());
+    EXPECT_EQ(checks[0].computed, crc);
+    EXPECT_TRUE(checks[1].Fails());
+    EXPECT_EQ(checks[1].stored, 0xBEEF);
+    EXPECT_FALSE(checks[2].Whole());  // cut by the end of the file: not checked, not failing
+    EXPECT_FALSE(checks[2].Fails());
+
+    const vbf::FileChecksumCheck fileCheck = vbf::CheckFileChecksum(Bytes(file), file.size(), scan.headerEnd);
+    EXPECT_EQ(fileCheck.stored, 0x12345678u);
+    EXPECT_EQ(fileCheck.computed, vbf::Crc32(Bytes(body), body.size()));
+    EXPECT_TRUE(fileCheck.Fails());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Blocks resolved into the memory they make, later blocks over earlier ones, and the
+// overlaps that a caller warns about.
+#include "MemoryMap.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct Span {
+    std::uint64_t address;
+    std::uint64_t length;
+};
+
+// Where a segment's data must come from: `block` (numbered from 1), from `offset` on.
+struct Expected {
+    std::uint64_t address;
+    std::size_t block;
+    std::uint64_t offset;
+    std::uint64_t length;
+};
+
+struct MapCase {
+    const char* name;
+    std::vector<Span> blocks;  // in file order
+    std::vector<Expected> segments;
+    std::vector<std::pair<std::size_t, std::size_t>> overlaps;  // (block, earlier)
+};
+
+void PrintTo(const MapCase& c, std::ostream* out) { *out << c.name; }
+
+class Resolve : public testing::TestWithParam<MapCase> {};
+
+TEST_P(Resolve, LaterBlocksWinAndOverlapsNameBothBlocks) {
+    const MapCase& c = GetParam();
+    // Each block in a buffer of its own, so that a segment shows where its data comes from.
+    std::vector<std::vector<unsigned char>> buffers;
+    std::vector<vbf::DataBlock> blocks;
+    for (const Span& span : c.blocks) {
+        buffers.emplace_back(span.length + 1);
+    }
+    for (std::size_t i = 0; i < c.blocks.size(); ++i) {
+        unsigned char* const data = buffers[i].data();
+        blocks.push_back({c.blocks[i].address, data, c.blocks[i].length, data + buffers[i].size()});
+    }
+
+    const vbf::MemoryMap map = vbf::ResolveOverlaps(blocks);
+
+    ASSERT_EQ(map.segments.size(), c.segments.size());
+    for (std::size_t i = 0; i < c.segments.size(); ++i) {
+        const Expected& expected = c.segments[i];
+        const vbf::DataBlock& segment = map.segments[i];
+        const vbf::DataBlock& source = blocks[expected.block - 1];
+        EXPECT_EQ(segment.address, expected.address) << "segment " << i;
+        EXPECT_EQ(segment.length, expected.length) << "segment " << i;
+        EXPECT_EQ(segment.data, source.data + expected.offset) << "segment " << i;
+        EXPECT_EQ(segment.bufferEnd, source.bufferEnd) << "segment " << i;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> overlaps;
+    for (const vbf::Overlap& overlap : map.overlaps) {
+        overlaps.emplace_back(overlap.block, overlap.earlier);
+    }
+    EXPECT_EQ(overlaps, c.overlaps);
+}
+
+const MapCase kMapCases[] = {
+    {"Nothing", {}, {}, {}},
+    {"DisjointInOrder", {{0x10, 4}, {0x20, 2}}, {{0x10, 1, 0, 4}, {0x20, 2, 0, 2}}, {}},
+    {"DisjointOutOfOrder", {{0x20, 2}, {0x10, 4}}, {{0x10, 2, 0, 4}, {0x20, 1, 0, 2}}, {}},
+    {"AdjacentBlocksDoNotOverlap", {{0x14, 4}, {0x10, 4}, {0x18, 1}},
+     {{0x10, 2, 0, 4}, {0x14, 1, 0, 4}, {0x18, 3, 0, 1}}, {}},
+    {"LaterOverEarliersTail", {{0x10, 8}, {0x14, 8}}, {{0x10, 1, 0, 4}, {0x14, 2, 0, 8}}, {{2, 1}}},
+    {"LaterOverEarliersHead", {{0x14, 8}, {0x10, 8}}, {{0x10, 2, 0, 8}, {0x18, 1, 4, 4}}, {{2, 1}}},
+    {"LaterInsideEarlier", {{0x10, 16}, {0x14, 4}},
+     {{0x10, 1, 0, 4}, {0x14, 2, 0, 4}, {0x18, 1, 8, 8}}, {{2, 1}}},
+    {"LaterCoversEarlier", {{0x14, 4}, {0x10, 16}}, {{0x10, 2, 0, 16}}, {{2, 1}}},
+    {"SameAddressSameLength", {{0x10, 4}, {0x10, 4}}, {{0x10, 2, 0, 4}}, {{2, 1}}},
+    {"SameAddressLaterShorter", {{0x10, 8}, {0x10, 4}}, {{0x10, 2, 0, 4}, {0x14, 1, 4, 4}}, {{2, 1}}},
+    {"LaterOverTwoEarlier", {{0x10, 4}, {0x18, 4}, {0x12, 8}},
+     {{0x10, 1, 0, 2}, {0x12, 3, 0, 8}, {0x1A, 2, 2, 2}}, {{3, 1}, {3, 2}}},
+    // A block whose data is gone already is not named again.
+    {"ThreeStacked", {{0x10, 8}, {0x10, 8}, {0x10, 8}}, {{0x10, 3, 0, 8}}, {{2, 1}, {3, 2}}},
+    {"LaterOverTheMiddleOnly", {{0x10, 8}, {0x10, 8}, {0x14, 8}},
+     {{0x10, 2, 0, 4}, {0x14, 3, 0, 8}}, {{2, 1}, {3, 2}}},
+    {"EarlierBlockShowsAgainPastTheMiddle", {{0x10, 16}, {0x10, 8}, {0x14, 8}},
+     {{0x10, 2, 0, 4}, {0x14, 3, 0, 8}, {0x1C, 1, 12, 4}}, {{2, 1}, {3, 1}, {3, 2}}},
+    // The winner's data stays one segment across the places where the blocks under it begin
+    // and end.
+    {"OneSegmentOverManyBlocks", {{0x14, 4}, {0x18, 4}, {0x10, 16}}, {{0x10, 3, 0, 16}}, {{3, 1}, {3, 2}}},
+    {"ZeroLengthBlocksHoldNothing", {{0x20, 4}, {0x22, 0}, {0x10, 0}, {0x10, 4}},
+     {{0x10, 4, 0, 4}, {0x20, 1, 0, 4}}, {}},
+    {"DataPast4GiB", {{0xFFFFFFF0, 0x20}, {0xFFFFFFF8, 4}},
+     {{0xFFFFFFF0, 1, 0, 8}, {0xFFFFFFF8, 2, 0, 4}, {0xFFFFFFFC, 1, 12, 0x14}}, {{2, 1}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Resolve, testing::ValuesIn(kMapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MemoryMap, SpansFromTheLowestDataToPast4GiB) {
+    unsigned char data[0x20] = {};
+    const vbf::MemoryMap map = vbf::ResolveOverlaps(
+        {{0x2000, data, 0, data + 0x20}, {0xFFFFFFF0, data, 0x20, data + 0x20}, {0x1000, data, 1, data + 0x20}});
+    EXPECT_EQ(map.Start(), 0x1000u);
+    EXPECT_EQ(map.End(), 0x100000010u);
+}
+
+}  // namespace

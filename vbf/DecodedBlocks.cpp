@@ -1,0 +1,52 @@
+#include "DecodedBlocks.h"
+
+#include "Decoders.h"
+
+namespace vbf {
+
+namespace {
+
+using Decoder = Status (*)(const unsigned char*, std::size_t, std::vector<unsigned char>&, std::uint64_t);
+
+Decoder DecoderOf(Compression compression) {
+    switch (compression) {
+    case Compression::Lzss: return DecodeLzss;
+    case Compression::Lzma: return DecodeLzma;
+    case Compression::Stored: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DecodedBlocks DecodeBlocks(const unsigned char* input, std::uint64_t inputLength, const BlockScan& scan,
+                           Compression compression, std::uint64_t limit) {
+    DecodedBlocks result;
+    result.blocks.reserve(scan.count);
+    const Decoder decode = DecoderOf(compression);
+    if (decode) {
+        result.decoded.reserve(scan.count);
+    }
+    std::uint64_t decodedSoFar = 0;
+    ForEachBlock(input, inputLength, scan, [&](const BlockRecord& block) {
+        if (result.status != Status::Ok) {
+            return;
+        }
+        if (!decode) {
+            result.blocks.push_back({block, {block.address, block.data, block.length, input + inputLength}});
+            return;
+        }
+        std::vector<unsigned char>& out = result.decoded.emplace_back();
+        const Status status = decode(block.data, block.length, out, limit - decodedSoFar);
+        if (status != Status::Ok) {
+            result.status = status;
+            result.failedBlock = result.blocks.size();
+            return;
+        }
+        decodedSoFar += out.size();
+        result.blocks.push_back({block, {block.address, out.data(), out.size(), out.data() + out.size()}});
+    });
+    return result;
+}
+
+}  // namespace vbf
