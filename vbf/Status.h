@@ -17,13 +17,11 @@ enum class Status : std::uint8_t {
     ReadFailed,         // the input cannot be read whole
     EmptyFile,          // the input holds no byte
     FileTooLarge,       // the input is at or over the size that can be converted
-    WriteFailed,        // the output cannot be written
     // The data
     EncryptedData,          // data_format_identifier names an encryption
     UnknownCompression,     // data_format_identifier names a compression not known here
     CorruptCompressedData,  // a block's compressed data cannot be decoded
     DecodedTooLarge,        // the decoded data would pass the limit on one file's data
-    ChecksumMismatch,       // a block's trailer or the file's checksum differs from the data
     SpanTooLarge,           // the addresses span more than a real-address binary may hold
     AddressTooHigh,         // data lies past 0xFFFFFFFF, where a format's addresses end
 };
