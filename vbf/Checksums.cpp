@@ -1,9 +1,15 @@
 #include "Checksums.h"
 
+#if defined(TESSARIN_HAVE_ISAL)
+#include <isa-l/crc.h>
+#else
 #include <zlib.h>
+#endif
 
 #include <array>
 #include <climits>
+
+#include "Crc16Folding.h"
 
 namespace vbf {
 
@@ -35,7 +41,7 @@ constexpr Crc16Tables kCrc16 = MakeCrc16Tables();
 
 }  // namespace
 
-std::uint16_t Crc16CcittFalse(const unsigned char* data, std::size_t length, std::uint16_t crc) {
+std::uint16_t Crc16ByTables(const unsigned char* data, std::size_t length, std::uint16_t crc) {
     const auto& t = kCrc16;
     for (; length >= 8; data += 8, length -= 8) {
         crc = static_cast<std::uint16_t>(t[7][(crc >> 8) ^ data[0]] ^ t[6][(crc & 0xFF) ^ data[1]] ^ t[5][data[2]] ^
@@ -48,7 +54,17 @@ std::uint16_t Crc16CcittFalse(const unsigned char* data, std::size_t length, std
     return crc;
 }
 
+std::uint16_t Crc16CcittFalse(const unsigned char* data, std::size_t length, std::uint16_t crc) {
+    if (length >= kCrc16FoldingMinimum && Crc16FoldingAvailable()) {
+        return Crc16ByFolding(data, length, crc);
+    }
+    return Crc16ByTables(data, length, crc);
+}
+
 std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t crc) {
+#if defined(TESSARIN_HAVE_ISAL)
+    return crc32_gzip_refl(crc, data, length);
+#else
     // zlib takes lengths as unsigned int: feed it in pieces that fit.
     constexpr std::size_t kPiece = UINT_MAX / 2 + 1;
     uLong value = crc;
@@ -59,6 +75,7 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t
         length -= piece;
     }
     return static_cast<std::uint32_t>(value);
+#endif
 }
 
 }  // namespace vbf

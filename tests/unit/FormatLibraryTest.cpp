@@ -2,6 +2,7 @@
 // data format, the checksums and what they say of the data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -29,19 +30,41 @@ uint16_t Crc16BitByBit(const std::string& data) {
     return crc;
 }
 
+uint32_t Crc32BitByBit(const std::string& data) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+
 TEST(ChecksumsTest, MatchTheirDefinitions) {
     const std::string check = "123456789";
     EXPECT_EQ(vbf::Crc16CcittFalse(Bytes(check), check.size()), 0x29B1);
     EXPECT_EQ(vbf::Crc32(Bytes(check), check.size()), 0xCBF43926u);
-    // Every length around the eight-byte steps, and a value carried across pieces.
+    // Every length around the table's eight-byte steps, the lengths around the folds (16 and
+    // 64 bytes, folding from 128), data that starts off alignment, and values carried across
+    // pieces.
+    std::vector<size_t> lengths;
+    for (size_t length = 0; length < 40; ++length) lengths.push_back(length);
+    for (size_t length : {127, 128, 129, 143, 144, 191, 192, 193, 255, 256, 257, 1000, 4099}) lengths.push_back(length);
     std::mt19937 random(7);
-    for (size_t length = 0; length < 40; ++length) {
-        std::string data(length, '\0');
-        for (char& c : data) c = static_cast<char>(random());
-        EXPECT_EQ(vbf::Crc16CcittFalse(Bytes(data), data.size()), Crc16BitByBit(data)) << length;
-        const size_t half = length / 2;
-        const uint16_t first = vbf::Crc16CcittFalse(Bytes(data), half);
-        EXPECT_EQ(vbf::Crc16CcittFalse(Bytes(data) + half, length - half, first), Crc16BitByBit(data)) << length;
+    for (const size_t length : lengths) {
+        std::string buffer(length + 1, '\0');
+        for (char& c : buffer) c = static_cast<char>(random());
+        const std::string data = buffer.substr(1);
+        const unsigned char* const offAlignment = Bytes(buffer) + 1;
+        EXPECT_EQ(vbf::Crc16CcittFalse(offAlignment, length), Crc16BitByBit(data)) << length;
+        EXPECT_EQ(vbf::Crc32(offAlignment, length), Crc32BitByBit(data)) << length;
+        for (const size_t split : {length / 2, length / 3, length - std::min<size_t>(length, 130)}) {
+            const uint16_t first16 = vbf::Crc16CcittFalse(offAlignment, split);
+            EXPECT_EQ(vbf::Crc16CcittFalse(offAlignment + split, length - split, first16), Crc16BitByBit(data))
+                << length << " split at " << split;
+            const uint32_t first32 = vbf::Crc32(offAlignment, split);
+            EXPECT_EQ(vbf::Crc32(offAlignment + split, length - split, first32), Crc32BitByBit(data))
+                << length << " split at " << split;
+        }
     }
 }
 
