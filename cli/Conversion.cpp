@@ -2,32 +2,89 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
-#include "Messages.h"
+#include "FileSystem.h"
+#include "ImageStream.h"
 #include "LoadedInput.h"
+#include "Messages.h"
+#include "MemoryMap.h"
 #include "Outputs.h"
 
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
 bool Converter::Convert(const std::string& file) {
+    return InOnePass(file) ? ConvertInOnePass(file) : ConvertInMemory(file);
+}
+
+// A pipe is read whole, so that the rare file with overlapping blocks can be looked at again
+// to name them; a device is refused by the reading in memory.
+bool Converter::InOnePass(const std::string& file) const {
+    std::error_code error;
+    return options_.format->oneImage && file != "-" && SingleOutputName(options_, file) != "-" &&
+           fs::is_regular_file(fs::u8path(file), error);
+}
+
+bool Converter::ConvertInOnePass(const std::string& file) {
+    const std::string output = SingleOutputName(options_, file);
+    const std::string forbidden = ForbiddenOutput(file, output);
+    if (!forbidden.empty()) {
+        Complain(file, forbidden);
+        return false;
+    }
+    std::error_code error;
+    const std::unique_ptr<std::FILE, FileCloser> input(vbf::platform::OpenForReading(fs::u8path(file), error));
+    if (!input) {
+        Complain(file, OpenRefusal(error));
+        return false;
+    }
+    vbf::OutputFile out;
+    const std::error_code cannotOpen = out.Open(fs::u8path(output));
+    vbf::PositionedImage image(out, options_.fill);
+    ImageSink sink(cannotOpen ? nullptr : &image);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), sink);
+    if (const auto refusal = StreamRefusal(stream)) {
+        Complain(file, *refusal);
+        return false;
+    }
+    if (!AcceptChecksums(file, stream.trailerProblems, stream.fileChecksum)) {
+        return false;
+    }
+    if (!sink.InOrderApart()) {
+        const std::vector<vbf::DataBlock> blocks = ImageBlocksOf(file);
+        WarnOfOverlaps(file, DescribeOverlaps(blocks, vbf::FindOverlaps(blocks)));
+    }
+    error = cannotOpen ? cannotOpen : image.Flush();
+    if (!error) {
+        error = out.Commit();
+    }
+    if (error) {
+        Complain(file, CannotWrite(output, error));
+        return false;
+    }
+    Made(file, output, image.Length());
+    return true;
+}
+
+bool Converter::ConvertInMemory(const std::string& file) {
     const LoadedInput input = LoadInput(file);
     if (input.refusal) {
         Complain(file, *input.refusal);
         return false;
     }
-    for (const std::string& unchecked : UncheckedTrailers(input)) {
-        Complain(file, "warning: " + unchecked);
-    }
-    const std::vector<std::string> mismatches = ChecksumMismatches(input);
-    for (const std::string& mismatch : mismatches) {
-        Complain(file, (options_.verify ? "checksum mismatch: " : "warning: checksum mismatch: ") + mismatch);
-    }
-    if (options_.verify && !mismatches.empty()) {
-        Complain(file, "not converted: its data does not match its checksums (--no-verify converts anyway)");
+    if (!AcceptChecksums(file, input.trailers, input.fileChecksum)) {
         return false;
     }
     const Placement placement = Place(input.decoded.blocks, options_.format->realAddresses);
-    for (const std::string& overlap : DescribeOverlaps(placement)) {
-        Complain(file, "warning: " + overlap + "; the later block wins");
-    }
+    WarnOfOverlaps(file, DescribeOverlaps(placement));
     const std::string refusal = FormatRefusal(options_, placement);
     if (!refusal.empty()) {
         Complain(file, refusal);
@@ -48,21 +105,48 @@ bool Converter::Convert(const std::string& file) {
         return false;
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (outputs[i] == "-") continue;  // standard output carries the data itself
-        if (const auto made = vbf::IdentityOf(std::filesystem::u8path(outputs[i]))) {
-            written_.emplace(*made, file);
+        if (outputs[i] != "-") {  // standard output carries the data itself
+            Made(file, outputs[i], result.sizes[i]);
         }
-        std::cout << file << " -> " << outputs[i] << " (" << result.sizes[i] << " bytes)\n";
     }
     return true;
+}
+
+bool Converter::AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,
+                                const std::optional<vbf::FileChecksumCheck>& fileChecksum) const {
+    for (const std::string& unchecked : UncheckedTrailers(trailers)) {
+        Complain(file, "warning: " + unchecked);
+    }
+    const std::vector<std::string> mismatches = ChecksumMismatches(trailers, fileChecksum);
+    for (const std::string& mismatch : mismatches) {
+        Complain(file, (options_.verify ? "checksum mismatch: " : "warning: checksum mismatch: ") + mismatch);
+    }
+    if (options_.verify && !mismatches.empty()) {
+        Complain(file, "not converted: its data does not match its checksums (--no-verify converts anyway)");
+        return false;
+    }
+    return true;
+}
+
+void Converter::WarnOfOverlaps(const std::string& file, const std::vector<std::string>& overlaps) const {
+    for (const std::string& overlap : overlaps) {
+        Complain(file, "warning: " + overlap + "; the later block wins");
+    }
+}
+
+void Converter::Made(const std::string& file, const std::string& output, std::uint64_t size) {
+    if (const auto made = vbf::IdentityOf(fs::u8path(output))) {
+        written_.emplace(*made, file);
+    }
+    std::cout << file << " -> " << output << " (" << size << " bytes)\n";
 }
 
 std::string Converter::ForbiddenOutput(const std::string& file, const std::string& output) const {
     if (output == "-") {
         return {};
     }
-    const std::filesystem::path outputPath = std::filesystem::u8path(output);
-    if (file != "-" && vbf::IsSameFile(std::filesystem::u8path(file), outputPath)) {
+    const fs::path outputPath = fs::u8path(output);
+    if (file != "-" && vbf::IsSameFile(fs::u8path(file), outputPath)) {
         return "the output " + output + " is the input file; choose another folder with -o";
     }
     const auto identity = vbf::IdentityOf(outputPath);

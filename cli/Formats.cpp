@@ -30,14 +30,14 @@ Writer SRecords(vbf::ByteSink& sink, const MemoryMap& memory, const WriterSettin
 }
 
 constexpr Format kFormats[] = {
-    // name, extension, real addresses, fills, default fill, line bytes (default, most), check, writer
-    {"image", ".bin", false, true, 0x00, 0, 0, Anything, Image},
-    {"bin", ".bin", true, true, 0xFF, 0, 0, SpanFits, Binary},
-    {"ihex", ".hex", true, false, 0, vbf::IntelHexWriter::kDefaultLineBytes, vbf::IntelHexWriter::kMaxLineBytes,
+    // name, extension, real addresses, fills, one image, default fill, line bytes (default, most), check, writer
+    {"image", ".bin", false, true, true, 0x00, 0, 0, Anything, Image},
+    {"bin", ".bin", true, true, false, 0xFF, 0, 0, SpanFits, Binary},
+    {"ihex", ".hex", true, false, false, 0, vbf::IntelHexWriter::kDefaultLineBytes, vbf::IntelHexWriter::kMaxLineBytes,
      Addressable, IntelHex},
-    {"srec", ".srec", true, false, 0, vbf::SRecordWriter::kDefaultLineBytes, vbf::SRecordWriter::kMaxLineBytes,
+    {"srec", ".srec", true, false, false, 0, vbf::SRecordWriter::kDefaultLineBytes, vbf::SRecordWriter::kMaxLineBytes,
      Addressable, SRecords},
-    {"split", ".bin", true, false, 0, 0, 0, Anything, nullptr},
+    {"split", ".bin", true, false, false, 0, 0, 0, Anything, nullptr},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ struct Format {
     const char* extension;           // of the output file; split: of each block's file
     bool realAddresses;              // false: the image's rule, addresses modulo 16 MiB
     bool fills;                      // has gaps that --fill fills
+    bool oneImage;                   // the flat image, which is written in place in one pass
     unsigned char defaultFill;
     unsigned defaultLineBytes;       // 0: no records
     unsigned maxLineBytes;

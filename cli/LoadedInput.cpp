@@ -1,5 +1,6 @@
 #include "LoadedInput.h"
 
+#include <cstdint>
 #include <sstream>
 #include <iomanip>
 
@@ -7,30 +8,32 @@
 
 namespace {
 
-// As large as the window program takes; the image may be 16 MiB larger.
-constexpr std::uint64_t kInputSizeLimit = std::uint64_t{1} << 28;
+// An input is read whole only when it arrives through a pipe or goes to a format that
+// writes in address order, and then as large as memory allows.
+constexpr std::uint64_t kInputSizeLimit = SIZE_MAX;
 constexpr std::uint64_t kImageHeadroom = std::uint64_t{1} << 24;
 
 std::string Reason(const std::error_code& error) { return error.message(); }
 
 std::string BlockName(std::size_t index) { return "block " + std::to_string(index + 1); }
 
-std::string FileRefusal(const vbf::InputFile& file) {
-    switch (file.status) {
-    case vbf::Status::OpenFailed: return "cannot open: " + Reason(file.error);
-    case vbf::Status::ReadFailed: return "cannot read: " + Reason(file.error);
+std::string FileRefusal(vbf::Status status, const std::error_code& error) {
+    switch (status) {
+    case vbf::Status::OpenFailed: return OpenRefusal(error);
+    case vbf::Status::ReadFailed: return "cannot read: " + Reason(error);
     case vbf::Status::EmptyFile: return "the file is empty";
-    default: return "the file is too large: 256 MiB or more";
+    default: return "the file is too large to be held in memory here";
     }
 }
 
-std::string ScanRefusal(const vbf::BlockScan& scan) {
-    switch (scan.status) {
+// `passed`: the blocks before the one refused.
+std::string ScanRefusal(vbf::Status status, std::size_t passed) {
+    switch (status) {
     case vbf::Status::HeaderNotFound: return "not a VBF file: no line starting with \"}\" ends a header";
     case vbf::Status::NotVbf: return "not a VBF file: the header does not hold \"vbf\"";
     case vbf::Status::NoDataBlocks: return "no data block follows the header";
-    case vbf::Status::BlockPastEnd: return BlockName(scan.count) + ": its data runs past the end of the file";
-    default: return BlockName(scan.count) + ": it lies outside the image";
+    case vbf::Status::BlockPastEnd: return BlockName(passed) + ": its data runs past the end of the file";
+    default: return BlockName(passed) + ": it lies outside the image";
     }
 }
 
@@ -41,14 +44,28 @@ std::string FormatRefusal(const vbf::DataFormat& format) {
     return "data_format_identifier " + format.written + " names no compression known here";
 }
 
-std::string DecodeRefusal(const vbf::DecodedBlocks& decoded) {
-    if (decoded.status == vbf::Status::DecodedTooLarge) {
-        return BlockName(decoded.failedBlock) + ": the decoded data passes 4 GiB";
+std::string DecodeRefusal(vbf::Status status, std::size_t failedBlock) {
+    if (status == vbf::Status::DecodedTooLarge) {
+        return BlockName(failedBlock) + ": the decoded data passes 4 GiB";
     }
-    return BlockName(decoded.failedBlock) + ": its compressed data cannot be decoded";
+    return BlockName(failedBlock) + ": its compressed data cannot be decoded";
 }
 
 }  // namespace
+
+std::string OpenRefusal(const std::error_code& error) { return "cannot open: " + Reason(error); }
+
+std::optional<std::string> StreamRefusal(const vbf::StreamedContainer& stream) {
+    switch (stream.status) {
+    case vbf::Status::Ok: break;
+    case vbf::Status::ReadFailed:
+    case vbf::Status::EmptyFile: return FileRefusal(stream.status, stream.error);
+    default: return ScanRefusal(stream.status, stream.blocks);
+    }
+    if (stream.format.status != vbf::Status::Ok) return FormatRefusal(stream.format);
+    if (stream.decodeStatus != vbf::Status::Ok) return DecodeRefusal(stream.decodeStatus, stream.failedBlock);
+    return std::nullopt;
+}
 
 std::string Hex(std::uint64_t value, int digits) {
     std::ostringstream text;
@@ -61,12 +78,12 @@ LoadedInput LoadInput(const std::string& file) {
     input.file = file == "-" ? vbf::ReadStandardInput(kInputSizeLimit)
                              : vbf::ReadInputFile(std::filesystem::u8path(file), kInputSizeLimit);
     if (input.file.status != vbf::Status::Ok) {
-        input.refusal = FileRefusal(input.file);
+        input.refusal = FileRefusal(input.file.status, input.file.error);
         return input;
     }
     input.scan = vbf::ScanContainer(input.Bytes(), input.file.length, input.file.length + kImageHeadroom);
     if (input.scan.status != vbf::Status::Ok) {
-        input.refusal = ScanRefusal(input.scan);
+        input.refusal = ScanRefusal(input.scan.status, input.scan.count);
         if (input.scan.status != vbf::Status::BlockPastEnd && input.scan.status != vbf::Status::BlockOutsideImage) {
             return input;
         }
@@ -78,7 +95,7 @@ LoadedInput LoadInput(const std::string& file) {
     }
     input.decoded = vbf::DecodeBlocks(input.Bytes(), input.file.length, input.scan, input.format.compression);
     if (input.decoded.status != vbf::Status::Ok && !input.refusal) {
-        input.refusal = DecodeRefusal(input.decoded);
+        input.refusal = DecodeRefusal(input.decoded.status, input.decoded.failedBlock);
     }
     input.trailers = vbf::CheckTrailers(input.decoded.blocks);
     if (!input.refusal) {
@@ -87,24 +104,24 @@ LoadedInput LoadInput(const std::string& file) {
     return input;
 }
 
-std::vector<std::string> ChecksumMismatches(const LoadedInput& input) {
+std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
+                                            const std::optional<vbf::FileChecksumCheck>& fileChecksum) {
     std::vector<std::string> mismatches;
-    for (const vbf::TrailerCheck& trailer : input.trailers) {
+    for (const vbf::TrailerCheck& trailer : trailers) {
         if (trailer.Fails()) {
             mismatches.push_back(BlockName(trailer.block) + " at " + Hex(trailer.address, 8) + ": trailer " +
                                  Hex(trailer.stored, 4) + ", computed " + Hex(trailer.computed, 4));
         }
     }
-    if (input.fileChecksum && input.fileChecksum->Fails()) {
-        mismatches.push_back("file_checksum " + *input.fileChecksum->written + ", computed " +
-                             Hex(input.fileChecksum->computed, 8));
+    if (fileChecksum && fileChecksum->Fails()) {
+        mismatches.push_back("file_checksum " + *fileChecksum->written + ", computed " + Hex(fileChecksum->computed, 8));
     }
     return mismatches;
 }
 
-std::vector<std::string> UncheckedTrailers(const LoadedInput& input) {
+std::vector<std::string> UncheckedTrailers(const std::vector<vbf::TrailerCheck>& trailers) {
     std::vector<std::string> unchecked;
-    for (const vbf::TrailerCheck& trailer : input.trailers) {
+    for (const vbf::TrailerCheck& trailer : trailers) {
         if (!trailer.Whole()) {
             unchecked.push_back(BlockName(trailer.block) + " at " + Hex(trailer.address, 8) + ": the file ends " +
                                 (trailer.trailerLength == 0 ? "before" : "inside") + " its trailer; not checked");

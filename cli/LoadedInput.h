@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Container.h"
+#include "ContainerStream.h"
 #include "DataFormat.h"
 #include "DecodedBlocks.h"
 #include "InputFile.h"
@@ -30,10 +31,19 @@ struct LoadedInput {
 // Reads `file` ("-": standard input) and takes it as far as it goes.
 LoadedInput LoadInput(const std::string& file);
 
+// Why a file read in one pass cannot be converted, in LoadInput's words; none when it can.
+std::optional<std::string> StreamRefusal(const vbf::StreamedContainer& stream);
+// "cannot open: <the system's reason>"
+std::string OpenRefusal(const std::error_code& error);
+
 // Each checksum that differs from the data, worded for the user ("block 2 at 0x00001000:
 // trailer 0xBEEF, computed 0x1234"); and each that cannot be checked.
-std::vector<std::string> ChecksumMismatches(const LoadedInput& input);
-std::vector<std::string> UncheckedTrailers(const LoadedInput& input);
+std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
+                                            const std::optional<vbf::FileChecksumCheck>& fileChecksum);
+std::vector<std::string> UncheckedTrailers(const std::vector<vbf::TrailerCheck>& trailers);
+inline std::vector<std::string> ChecksumMismatches(const LoadedInput& input) {
+    return ChecksumMismatches(input.trailers, input.fileChecksum);
+}
 
 // "0x" and `digits` upper-case hexadecimal digits.
 std::string Hex(std::uint64_t value, int digits);

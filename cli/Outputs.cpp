@@ -35,10 +35,6 @@ std::string Stem(const Options& options, const std::string& file) {
     return options.output ? *options.output : OutputPrefix(options.outputFolder) + FileBaseName(file);
 }
 
-std::string CannotWrite(const std::string& output, const std::error_code& error) {
-    return "cannot write " + output + ": " + error.message();
-}
-
 WriteResult WriteBlockFiles(const Placement& placement, const std::string& stem) {
     WriteResult result;
     vbf::SplitWriter writer(fs::u8path(stem));
@@ -64,6 +60,10 @@ std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_co
 
 }  // namespace
 
+std::string CannotWrite(const std::string& output, const std::error_code& error) {
+    return "cannot write " + output + ": " + error.message();
+}
+
 Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses) {
     Placement placement;
     placement.blocks.reserve(blocks.size());
@@ -76,11 +76,12 @@ Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses
     return placement;
 }
 
-std::vector<std::string> DescribeOverlaps(const Placement& placement) {
+std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks,
+                                          const std::vector<vbf::Overlap>& overlaps) {
     std::vector<std::string> described;
-    for (const vbf::Overlap& overlap : placement.memory.overlaps) {
+    for (const vbf::Overlap& overlap : overlaps) {
         const auto at = [&](std::size_t block) {
-            return "block " + std::to_string(block) + " at " + Hex(placement.blocks[block - 1].address, 8);
+            return "block " + std::to_string(block) + " at " + Hex(blocks[block - 1].address, 8);
         };
         described.push_back(at(overlap.block) + " overlaps " + at(overlap.earlier));
     }
@@ -101,11 +102,15 @@ std::string FormatRefusal(const Options& options, const Placement& placement) {
     }
 }
 
+std::string SingleOutputName(const Options& options, const std::string& file) {
+    return options.output ? *options.output : Stem(options, file) + options.format->extension;
+}
+
 std::vector<std::string> OutputNames(const Options& options, const std::string& file, const Placement& placement) {
-    const std::string stem = Stem(options, file);
     if (!options.format->OneFilePerBlock()) {
-        return {options.output ? *options.output : stem + options.format->extension};
+        return {SingleOutputName(options, file)};
     }
+    const std::string stem = Stem(options, file);
     vbf::BlockFileNames names(fs::u8path(stem));
     std::vector<std::string> outputs;
     for (const vbf::DataBlock& block : placement.blocks) outputs.push_back(names.Next(block.address).u8string());

@@ -2,6 +2,7 @@
 // The files an input becomes, and writing them.
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "DecodedBlocks.h"
@@ -17,7 +18,15 @@ Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses
 
 // "block 3 at 0x00001000 overlaps block 1 at 0x00000F00" for each block that replaced data of
 // an earlier one.
-std::vector<std::string> DescribeOverlaps(const Placement& placement);
+std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks,
+                                          const std::vector<vbf::Overlap>& overlaps);
+inline std::vector<std::string> DescribeOverlaps(const Placement& placement) {
+    return DescribeOverlaps(placement.blocks, placement.memory.overlaps);
+}
+
+// The image's output name for `file`: what -O names, or the input's base name in the output
+// folder with the format's extension.
+std::string SingleOutputName(const Options& options, const std::string& file);
 
 // Why the format cannot hold the data, or nothing.
 std::string FormatRefusal(const Options& options, const Placement& placement);
@@ -25,6 +34,9 @@ std::string FormatRefusal(const Options& options, const Placement& placement);
 // The outputs of `file` (UTF-8 names; "-" is standard output): one, or one per block for
 // split.
 std::vector<std::string> OutputNames(const Options& options, const std::string& file, const Placement& placement);
+
+// "cannot write OUT: <the system's reason>"
+std::string CannotWrite(const std::string& output, const std::error_code& error);
 
 struct WriteResult {
     std::string error;                // empty when every output was written

@@ -1,6 +1,8 @@
 #pragma once
 // The few file operations whose form differs between systems, one unit per system (chosen by
 // the build). Failures come back as error codes carrying the system's reason.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -11,6 +13,9 @@ namespace vbf::platform {
 std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& error);
 // Creates `path` for writing in binary mode; fails when anything of that name exists.
 std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error);
+// Writes `size` bytes at `offset` of a file that is written only so; the file grows as
+// needed, and what it grows by before `offset` reads as zeros.
+std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data, std::size_t size);
 // Asks the system to put the file's written bytes on the disk.
 std::error_code SyncToDisk(std::FILE* file);
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new one, never

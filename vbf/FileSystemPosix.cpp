@@ -32,6 +32,21 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
     return file;
 }
 
+std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written = pwrite(fileno(file), bytes, size, static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        bytes += written;
+        offset += static_cast<std::uint64_t>(written);
+        size -= static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
 std::error_code SyncToDisk(std::FILE* file) {
     return fsync(fileno(file)) == 0 ? std::error_code() : LastError();
 }

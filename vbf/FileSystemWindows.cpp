@@ -36,6 +36,13 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
     return file;
 }
 
+std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data, std::size_t size) {
+    if (_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) != 0 || std::fwrite(data, 1, size, file) != size) {
+        return LastCrtError();
+    }
+    return {};
+}
+
 std::error_code SyncToDisk(std::FILE* file) {
     return _commit(_fileno(file)) == 0 ? std::error_code() : LastCrtError();
 }

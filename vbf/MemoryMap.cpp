@@ -33,7 +33,8 @@ bool InOrderApart(const std::vector<DataBlock>& blocks) {
 // cover an address; a pair comes to stand so only when a block joins or leaves the set.
 class Sweep {
 public:
-    explicit Sweep(const std::vector<DataBlock>& blocks) : blocks_(blocks) {}
+    // Without `segments`, only the overlaps are found: the blocks need no data then.
+    Sweep(const std::vector<DataBlock>& blocks, bool segments) : blocks_(blocks), segments_(segments) {}
 
     MemoryMap Run() {
         std::vector<std::size_t> byStart;
@@ -55,7 +56,7 @@ public:
                 Join(*next);
             }
             RecordNeighbours();
-            if (!covering_.empty()) {
+            if (segments_ && !covering_.empty()) {
                 Emit(at, std::min(next != byStart.end() ? blocks_[*next].address : kNowhere, NextEnd()));
             }
         }
@@ -115,6 +116,7 @@ private:
     }
 
     const std::vector<DataBlock>& blocks_;
+    const bool segments_;
     MemoryMap map_;
     // The blocks that cover the current address, in file order, and where each one ends.
     std::set<std::size_t> covering_;
@@ -134,7 +136,14 @@ MemoryMap ResolveOverlaps(const std::vector<DataBlock>& blocks) {
                      [](const DataBlock& block) { return block.length > 0; });
         return map;
     }
-    return Sweep(blocks).Run();
+    return Sweep(blocks, /*segments=*/true).Run();
+}
+
+std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks) {
+    if (InOrderApart(blocks)) {
+        return {};
+    }
+    return Sweep(blocks, /*segments=*/false).Run().overlaps;
 }
 
 }  // namespace vbf

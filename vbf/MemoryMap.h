@@ -40,5 +40,7 @@ struct MemoryMap {
 // the two had covered it already. So each block adds at most three pairs, however many
 // blocks lie on top of one another.
 MemoryMap ResolveOverlaps(const std::vector<DataBlock>& blocks);
+// Only ResolveOverlaps' overlaps: the blocks' data is not read and may be null.
+std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks);
 
 }  // namespace vbf

@@ -21,7 +21,7 @@ constexpr int kNameAttempts = 100;
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
 // The file that writing `target` means: where its chain of links ends.
-std::error_code ResolveLinks(fs::path target, fs::path& destination) {
+std::error_code ResolveLinks(fs::path target, fs::path& destination, bool& exists) {
     for (int links = 0;; ++links) {
         std::error_code error;
         const fs::file_status status = fs::symlink_status(target, error);
@@ -30,6 +30,7 @@ std::error_code ResolveLinks(fs::path target, fs::path& destination) {
                 return fs::is_directory(status) ? std::make_error_code(std::errc::is_a_directory)
                                                 : make_error_code(FileError::NotARegularFile);
             }
+            exists = fs::exists(status);
             destination = std::move(target);
             return {};
         }
@@ -78,7 +79,7 @@ void OutputFile::Abandon() noexcept {
 
 std::error_code OutputFile::Open(const fs::path& target) {
     Abandon();
-    if (const std::error_code error = ResolveLinks(target, destination_)) {
+    if (const std::error_code error = ResolveLinks(target, destination_, replacesFile_)) {
         return error;
     }
     std::error_code error;
@@ -109,6 +110,17 @@ std::error_code OutputFile::Write(const void* data, std::size_t size) {
     return {};
 }
 
+std::error_code OutputFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (!file_) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    if (const std::error_code error = platform::WriteAt(file_, offset, data, size)) {
+        Abandon();
+        return error;
+    }
+    return {};
+}
+
 std::error_code OutputFile::Commit() {
     if (const std::error_code error = Finish()) {
         return error;
@@ -123,7 +135,7 @@ std::error_code OutputFile::Finish() {
     std::error_code error;
     if (std::fflush(file_) != 0) {
         error = LastError();
-    } else {
+    } else if (replacesFile_) {
         error = platform::SyncToDisk(file_);
     }
     const int closed = std::fclose(file_);

@@ -9,6 +9,7 @@
 // Only a regular file is ever replaced: a folder or a device in the target's place is
 // refused.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -35,11 +36,16 @@ public:
     // Creates the temporary file for `target`.
     std::error_code Open(const std::filesystem::path& target);
     std::error_code Write(const void* data, std::size_t size) override;
+    // Writes at a place of the file instead of at its end; an output is written either
+    // this way or by Write, not both.
+    std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size);
     // Finish, then Publish.
     std::error_code Commit() override;
     // Commit in two steps, so that many outputs can be completed one at a time and then put
     // in place together without keeping each one open. Finish flushes, syncs and closes the
-    // temporary file: the output is complete, but the target is still as it was.
+    // temporary file: the output is complete, but the target is still as it was. The bytes are
+    // put on the disk first when the output replaces a file, so that a crash cannot leave
+    // the user's old file replaced by an incomplete one.
     std::error_code Finish();
     // Renames the finished temporary file over the target.
     std::error_code Publish();
@@ -53,6 +59,7 @@ private:
     std::filesystem::path destination_;
     std::filesystem::path temporary_;
     std::FILE* file_ = nullptr;
+    bool replacesFile_ = false;  // whether the destination existed when opened
 };
 
 // Writes `size` bytes of `data` as the whole new content of `target`, through an OutputFile.

@@ -1,0 +1,31 @@
+#pragma once
+// The image format in one pass: each block's data goes to its offset in the image as it is
+// read, and the blocks' order tells whether any may overlap another.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BlockWriter.h"
+#include "ContainerStream.h"
+#include "PositionedImage.h"
+
+class ImageSink : public vbf::BlockDataSink {
+public:
+    // `image` null: the data is checked but goes nowhere.
+    explicit ImageSink(vbf::PositionedImage* image) : image_(image) {}
+
+    void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+              std::size_t length) override;
+
+    // Each block with data started at or after the end of the one before: none overlaps.
+    bool InOrderApart() const { return inOrderApart_; }
+
+private:
+    vbf::PositionedImage* const image_;
+    bool inOrderApart_ = true;
+    std::uint64_t end_ = 0;  // of the data handed on so far
+};
+
+// Every block of a container with its place in the image and the length of its data (the
+// data itself not kept), read again from `file`; empty when it cannot be read again.
+std::vector<vbf::DataBlock> ImageBlocksOf(const std::string& file);

@@ -1,0 +1,242 @@
+#include "ContainerStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "Checksums.h"
+#include "Container.h"
+#include "Decoders.h"
+#include "HeaderFields.h"
+
+namespace vbf {
+
+namespace {
+
+// Large enough that reading costs few calls, small enough to stay in the processor's cache
+// while its bytes are checked and written.
+constexpr std::size_t kReadSize = std::size_t{512} << 10;
+
+// Buffered reading that keeps the CRC-32 of everything read after a chosen point.
+class InputBuffer {
+public:
+    explicit InputBuffer(std::FILE* file) : file_(file), bytes_(new unsigned char[kReadSize]) {}
+
+    // Reads until `wanted` bytes are at hand or the input ends; the bytes at hand.
+    std::size_t Fill(std::size_t wanted) {
+        if (end_ - begin_ >= wanted) {
+            return end_ - begin_;
+        }
+        std::memmove(bytes_.get(), bytes_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+        while (end_ < wanted && !ended_) {
+            const std::size_t got = std::fread(bytes_.get() + end_, 1, kReadSize - end_, file_);
+            if (got == 0) {
+                ended_ = true;
+                if (std::ferror(file_)) error_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+                break;
+            }
+            if (checksumming_) crc32_ = Crc32(bytes_.get() + end_, got, crc32_);
+            end_ += got;
+            total_ += got;
+        }
+        return end_ - begin_;
+    }
+
+    const unsigned char* Data() const { return bytes_.get() + begin_; }
+    void Consume(std::size_t count) { begin_ += count; }
+    // The offset in the input of the next byte at hand.
+    std::uint64_t Offset() const { return total_ - (end_ - begin_); }
+
+    // From here on, every byte read goes into the CRC-32, those at hand included.
+    void StartChecksum() {
+        checksumming_ = true;
+        crc32_ = Crc32(Data(), end_ - begin_);
+    }
+    // Reads the input to its end; the CRC-32 of everything since StartChecksum.
+    std::uint32_t ChecksumToEnd() {
+        while (Fill(kReadSize) > 0 && !ended_) Consume(end_ - begin_);
+        return crc32_;
+    }
+
+    std::uint64_t Total() const { return total_; }
+    const std::error_code& Error() const { return error_; }
+
+private:
+    std::FILE* const file_;
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t total_ = 0;
+    bool ended_ = false;
+    std::error_code error_;
+    bool checksumming_ = false;
+    std::uint32_t crc32_ = 0;
+};
+
+using Decoder = Status (*)(const unsigned char*, std::size_t, std::vector<unsigned char>&, std::uint64_t);
+
+Decoder DecoderOf(Compression compression) {
+    switch (compression) {
+    case Compression::Lzss: return DecodeLzss;
+    case Compression::Lzma: return DecodeLzma;
+    case Compression::Stored: break;
+    }
+    return nullptr;
+}
+
+class ContainerReader {
+public:
+    ContainerReader(std::FILE* input, BlockDataSink& sink, std::uint64_t decodedLimit)
+        : in_(input), sink_(sink), decodedLimit_(decodedLimit) {}
+
+    StreamedContainer Read() {
+        if (FindHeader() && ReadBlocks()) {
+            if (result_.blocks == 0) {
+                result_.status = Status::NoDataBlocks;
+            } else {
+                CheckFile();
+            }
+        }
+        if (in_.Error()) {
+            result_.status = Status::ReadFailed;
+            result_.error = in_.Error();
+        }
+        return std::move(result_);
+    }
+
+private:
+    // The header runs up to a line feed and "}" that at least one more byte follows.
+    bool FindHeader() {
+        std::string& header = result_.header;
+        for (;;) {
+            const std::size_t available = in_.Fill(kReadSize);
+            const unsigned char* const bytes = in_.Data();
+            // Up to here a terminator has a byte after it.
+            const std::size_t candidates = available >= 3 ? available - 2 : 0;
+            for (std::size_t i = 0; i < candidates; ++i) {
+                const void* found = std::memchr(bytes + i, '\n', candidates - i);
+                if (!found) break;
+                i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+                if (bytes[i + 1] == '}') {
+                    header.append(reinterpret_cast<const char*>(bytes), i + 2);
+                    in_.Consume(i + 2);
+                    return CheckHeader();
+                }
+            }
+            if (available < kReadSize) {  // Fill stops short only where the input ends
+                result_.status = in_.Total() == 0 ? Status::EmptyFile : Status::HeaderNotFound;
+                return false;
+            }
+            header.append(reinterpret_cast<const char*>(bytes), candidates);
+            in_.Consume(candidates);
+        }
+    }
+
+    bool CheckHeader() {
+        const std::string& header = result_.header;
+        if (!HeaderHasSignature(reinterpret_cast<const unsigned char*>(header.data()), header.size())) {
+            result_.status = Status::NotVbf;
+            return false;
+        }
+        result_.format = ReadDataFormat(header);
+        decode_ = DecoderOf(result_.format.compression);
+        in_.StartChecksum();
+        return true;
+    }
+
+    // Each block in file order, as long as the file holds its data; false at one it cuts.
+    bool ReadBlocks() {
+        while (in_.Fill(kBlockFieldsSize + 1) > kBlockFieldsSize) {
+            const unsigned char* const fields = in_.Data();
+            const StreamedBlock block{result_.blocks, ReadBE32(fields), in_.Offset()};
+            const std::uint32_t length = ReadBE32(fields + 4);
+            in_.Consume(kBlockFieldsSize);
+            if (!PassData(block, length)) {
+                result_.status = Status::BlockPastEnd;
+                return false;
+            }
+            ++result_.blocks;
+            if (delivering_ && decode_) Decode(block);
+            CheckTrailer(block);
+        }
+        return true;
+    }
+
+    bool Delivering() const { return result_.format.status == Status::Ok && result_.decodeStatus == Status::Ok; }
+
+    // Hands stored data on as it passes, or gathers compressed data for Decode.
+    bool PassData(const StreamedBlock& block, std::uint32_t length) {
+        delivering_ = Delivering();
+        crc16_ = 0xFFFF;
+        stored_.clear();
+        for (std::uint64_t position = 0; position < length;) {
+            const std::size_t available = in_.Fill(1);
+            if (available == 0) return false;
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(available, length - position));
+            if (delivering_ && decode_) {
+                stored_.insert(stored_.end(), in_.Data(), in_.Data() + piece);
+            } else if (delivering_) {
+                crc16_ = Crc16CcittFalse(in_.Data(), piece, crc16_);
+                sink_.Data(block, position, in_.Data(), piece);
+            }
+            in_.Consume(piece);
+            position += piece;
+        }
+        return true;
+    }
+
+    void Decode(const StreamedBlock& block) {
+        decoded_.clear();
+        const Status status = decode_(stored_.data(), stored_.size(), decoded_, decodedLimit_ - decodedSoFar_);
+        if (status != Status::Ok) {
+            result_.decodeStatus = status;
+            result_.failedBlock = block.index;
+            delivering_ = false;
+            return;
+        }
+        decodedSoFar_ += decoded_.size();
+        crc16_ = Crc16CcittFalse(decoded_.data(), decoded_.size());
+        if (!decoded_.empty()) sink_.Data(block, 0, decoded_.data(), decoded_.size());
+    }
+
+    void CheckTrailer(const StreamedBlock& block) {
+        const std::size_t trailerLength = std::min<std::size_t>(in_.Fill(kTrailerSize), kTrailerSize);
+        const unsigned char* const trailer = in_.Data();
+        const std::uint16_t stored =
+            trailerLength == kTrailerSize ? static_cast<std::uint16_t>(trailer[0] << 8 | trailer[1]) : 0;
+        in_.Consume(trailerLength);
+        if (!delivering_) return;
+        const TrailerCheck check{block.index, block.address, trailerLength, stored, crc16_};
+        if (check.Fails() || !check.Whole()) result_.trailerProblems.push_back(check);
+    }
+
+    void CheckFile() {
+        FileChecksumCheck check;
+        check.written = FindHeaderField(result_.header, "file_checksum");
+        if (check.written) check.stored = ReadHeaderNumber(*check.written);
+        check.computed = in_.ChecksumToEnd();
+        result_.fileChecksum = check;
+    }
+
+    InputBuffer in_;
+    BlockDataSink& sink_;
+    const std::uint64_t decodedLimit_;
+    StreamedContainer result_;
+    Decoder decode_ = nullptr;
+    bool delivering_ = false;  // the current block's data goes to the sink
+    std::uint16_t crc16_ = 0xFFFF;
+    std::vector<unsigned char> stored_;   // a compressed block's data
+    std::vector<unsigned char> decoded_;  // and what it decodes to
+    std::uint64_t decodedSoFar_ = 0;
+};
+
+}  // namespace
+
+StreamedContainer StreamContainer(std::FILE* input, BlockDataSink& sink, std::uint64_t decodedLimit) {
+    return ContainerReader(input, sink, decodedLimit).Read();
+}
+
+}  // namespace vbf

@@ -1,0 +1,67 @@
+#pragma once
+// A container read in one pass, from a file or a pipe: the header is found and kept, then
+// each block's data is checked and decoded as it passes and handed on in pieces, in file
+// order; only a block of compressed data is held whole, to be decoded. Every byte is read
+// once, and the checks find what ScanContainer, DecodeBlocks and the checksum checks find
+// for the same bytes held in memory.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "BlockWriter.h"
+#include "DataFormat.h"
+#include "Status.h"
+#include "Verification.h"
+
+namespace vbf {
+
+struct StreamedBlock {
+    std::size_t index;          // from 0, in file order
+    std::uint32_t address;      // as stored
+    std::uint64_t fileOffset;   // of the address field
+};
+
+// Where the blocks' data goes, as the ECU receives it: stored, or decoded.
+class BlockDataSink {
+public:
+    virtual ~BlockDataSink() = default;
+    // The next `length` bytes of `block`'s data, from `position` within it on.
+    virtual void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+                      std::size_t length) = 0;
+};
+
+struct StreamedContainer {
+    // Ok, ReadFailed, EmptyFile, HeaderNotFound, NotVbf, BlockPastEnd or NoDataBlocks.
+    Status status = Status::Ok;
+    std::error_code error;        // the system's reason, for ReadFailed
+    std::string header;           // up to and with its terminator
+    DataFormat format;            // read only when the header passed
+    std::size_t blocks = 0;       // blocks whose data the file holds whole
+    // Ok, CorruptCompressedData or DecodedTooLarge, at `failedBlock`; the blocks after it are
+    // not decoded.
+    Status decodeStatus = Status::Ok;
+    std::size_t failedBlock = 0;
+    // The trailers that differ from their block's data, or that the file cuts, of the blocks
+    // handed on.
+    std::vector<TrailerCheck> trailerProblems;
+    // When the file was read to its end.
+    std::optional<FileChecksumCheck> fileChecksum;
+
+    // Whether the sink received all of every block: nothing refused the file before the
+    // checksums. A sink's output is the file's only then.
+    bool Delivered() const {
+        return status == Status::Ok && format.status == Status::Ok && decodeStatus == Status::Ok;
+    }
+};
+
+// Reads `input` to its end, or to the first refusal of the container's layout, and hands the
+// data of each block to `sink` while nothing refused the file. Decoded data may not pass
+// `decodedLimit` bytes in all.
+StreamedContainer StreamContainer(std::FILE* input, BlockDataSink& sink,
+                                  std::uint64_t decodedLimit = std::uint64_t{4} << 30);
+
+}  // namespace vbf

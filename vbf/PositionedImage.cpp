@@ -1,0 +1,77 @@
+#include "PositionedImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vbf {
+
+PositionedImage::PositionedImage(OutputFile& file, unsigned char fill)
+    : file_(file), fill_(fill), gather_(new unsigned char[kGatherCapacity]) {}
+
+void PositionedImage::Write(std::uint64_t offset, const unsigned char* data, std::size_t length) {
+    if (error_ || length == 0) {
+        return;
+    }
+    const std::uint64_t end = offset + length;
+    const bool fitsGathered = gathering_ && offset >= gatherStart_ && offset <= covered_ + kLargestGatheredGap &&
+                              end - gatherStart_ <= kGatherCapacity;
+    if (fitsGathered) {
+        Gather(offset, data, length);
+        return;
+    }
+    const bool startsNewGathering = offset >= covered_ && length < kGatherCapacity / 2;
+    // Whatever is gathered goes first, so that a piece written through lands on top of it.
+    Flush();
+    if (startsNewGathering) {
+        FillUpTo(offset);
+        gathering_ = true;
+        gatherStart_ = offset;
+        covered_ = offset;
+        Gather(offset, data, length);
+    } else {
+        WriteThrough(offset, data, length);
+    }
+}
+
+void PositionedImage::Gather(std::uint64_t offset, const unsigned char* data, std::size_t length) {
+    unsigned char* const window = gather_.get();
+    if (offset > covered_) {
+        std::memset(window + (covered_ - gatherStart_), fill_, offset - covered_);
+    }
+    std::memcpy(window + (offset - gatherStart_), data, length);
+    covered_ = std::max(covered_, offset + length);
+}
+
+void PositionedImage::WriteThrough(std::uint64_t offset, const unsigned char* data, std::size_t length) {
+    FillUpTo(offset);
+    if (!error_) {
+        error_ = file_.WriteAt(offset, data, length);
+    }
+    covered_ = std::max(covered_, offset + length);
+}
+
+void PositionedImage::FillUpTo(std::uint64_t offset) {
+    if (fill_ == 0 || offset <= covered_) {
+        return;
+    }
+    unsigned char* const filled = gather_.get();  // free: called only when nothing is gathered
+    std::memset(filled, fill_, static_cast<std::size_t>(std::min<std::uint64_t>(kGatherCapacity, offset - covered_)));
+    for (std::uint64_t at = covered_; at < offset && !error_;) {
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kGatherCapacity, offset - at));
+        error_ = file_.WriteAt(at, filled, piece);
+        at += piece;
+    }
+    covered_ = offset;
+}
+
+std::error_code PositionedImage::Flush() {
+    if (gathering_) {
+        gathering_ = false;
+        if (!error_) {
+            error_ = file_.WriteAt(gatherStart_, gather_.get(), static_cast<std::size_t>(covered_ - gatherStart_));
+        }
+    }
+    return error_;
+}
+
+}  // namespace vbf

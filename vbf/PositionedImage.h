@@ -1,0 +1,49 @@
+#pragma once
+// A flat image written in place: each piece of data goes to its offset in the output as it
+// arrives, a later piece overwriting an earlier one, so that the pieces may come in any order
+// and nothing of the image is held. Gaps read as the fill byte: a zero fill leaves them to
+// the file system (holes where it has them), another fill is written once, when data first
+// lands beyond a gap. Small pieces that follow one another closely are gathered into one
+// write.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <system_error>
+
+#include "OutputFile.h"
+
+namespace vbf {
+
+class PositionedImage {
+public:
+    PositionedImage(OutputFile& file, unsigned char fill);
+
+    void Write(std::uint64_t offset, const unsigned char* data, std::size_t length);
+    // Writes what is gathered; the first failure of any write, if any.
+    std::error_code Flush();
+
+    // The image's length: the largest end of a piece written.
+    std::uint64_t Length() const { return covered_; }
+
+private:
+    void Gather(std::uint64_t offset, const unsigned char* data, std::size_t length);
+    void WriteThrough(std::uint64_t offset, const unsigned char* data, std::size_t length);
+    // Makes [covered_, offset) the fill byte, or leaves it a gap of zeros.
+    void FillUpTo(std::uint64_t offset);
+
+    static constexpr std::size_t kGatherCapacity = std::size_t{256} << 10;
+    // A gap this short inside gathered pieces costs less written than a second write.
+    static constexpr std::size_t kLargestGatheredGap = 4096;
+
+    OutputFile& file_;
+    const unsigned char fill_;
+    std::unique_ptr<unsigned char[]> gather_;
+    // The gathered bytes are the image's [gatherStart_, covered_) when gathering_. Every
+    // offset below covered_ holds data or fill, in the file or gathered.
+    bool gathering_ = false;
+    std::uint64_t gatherStart_ = 0;
+    std::uint64_t covered_ = 0;
+    std::error_code error_;
+};
+
+}  // namespace vbf
