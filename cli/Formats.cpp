@@ -16,8 +16,8 @@ Status Anything(const MemoryMap&) { return Status::Ok; }
 Status SpanFits(const MemoryMap& memory) { return vbf::BinaryWriter::Check(memory.Start(), memory.End()); }
 Status Addressable(const MemoryMap& memory) { return vbf::CheckAddresses(memory.End()); }
 
-Writer Image(vbf::ByteSink& sink, const MemoryMap& memory, const WriterSettings&) {
-    return std::make_unique<vbf::ImageWriter>(sink, memory.End());
+Writer Image(vbf::ByteSink& sink, const MemoryMap& memory, const WriterSettings& settings) {
+    return std::make_unique<vbf::ImageWriter>(sink, memory.End(), settings.fill);
 }
 Writer Binary(vbf::ByteSink& sink, const MemoryMap& memory, const WriterSettings& settings) {
     return std::make_unique<vbf::BinaryWriter>(sink, memory.Start(), memory.End(), settings.fill);

@@ -1,5 +1,5 @@
 #pragma once
-// The flat image: every block at its address taken modulo 16 MiB, zeros between, from
+// The flat image: every block at its address taken modulo 16 MiB, the fill byte between, from
 // address 0 to the largest block end; later blocks win where blocks overlap.
 #include "BlockWriter.h"
 #include "ImagePlacer.h"
@@ -15,8 +15,9 @@ class ImageWriter : public BlockWriter {
 public:
     // `imageLength`: the largest block end after the 24-bit rule (ScanContainer's for stored
     // data).
-    ImageWriter(ByteSink& sink, std::uint64_t imageLength);
+    ImageWriter(ByteSink& sink, std::uint64_t imageLength, unsigned char fill = 0x00);
 
+    // Data in address order, none overlapping another (a memory's segments).
     void Write(const DataBlock& block) override;
     // Writes the image to the sink and commits it.
     std::error_code Commit() override;
@@ -26,6 +27,8 @@ private:
     std::uint64_t imageLength_;
     LargeArray image_;
     ImagePlacer placer_;
+    const unsigned char fill_;
+    std::uint64_t covered_ = 0;  // the end of the data written so far
 };
 
 }  // namespace vbf

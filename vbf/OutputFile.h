@@ -25,7 +25,14 @@ public:
     virtual std::error_code Commit() = 0;
 };
 
-class OutputFile : public ByteSink {
+// Where an output's bytes go when they are written at their places rather than in order.
+class PositionedSink {
+public:
+    virtual ~PositionedSink() = default;
+    virtual std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
+};
+
+class OutputFile : public ByteSink, public PositionedSink {
 public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
@@ -38,7 +45,7 @@ public:
     std::error_code Write(const void* data, std::size_t size) override;
     // Writes at a place of the file instead of at its end; an output is written either
     // this way or by Write, not both.
-    std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size);
+    std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size) override;
     // Finish, then Publish.
     std::error_code Commit() override;
     // Commit in two steps, so that many outputs can be completed one at a time and then put

@@ -5,7 +5,7 @@
 
 namespace vbf {
 
-PositionedImage::PositionedImage(OutputFile& file, unsigned char fill)
+PositionedImage::PositionedImage(PositionedSink& file, unsigned char fill)
     : file_(file), fill_(fill), gather_(new unsigned char[kGatherCapacity]) {}
 
 void PositionedImage::Write(std::uint64_t offset, const unsigned char* data, std::size_t length) {

@@ -16,7 +16,7 @@ namespace vbf {
 
 class PositionedImage {
 public:
-    PositionedImage(OutputFile& file, unsigned char fill);
+    PositionedImage(PositionedSink& file, unsigned char fill);
 
     void Write(std::uint64_t offset, const unsigned char* data, std::size_t length);
     // Writes what is gathered; the first failure of any write, if any.
@@ -35,7 +35,7 @@ private:
     // A gap this short inside gathered pieces costs less written than a second write.
     static constexpr std::size_t kLargestGatheredGap = 4096;
 
-    OutputFile& file_;
+    PositionedSink& file_;
     const unsigned char fill_;
     std::unique_ptr<unsigned char[]> gather_;
     // The gathered bytes are the image's [gatherStart_, covered_) when gathering_. Every

@@ -87,6 +87,20 @@ def lzma_blocks() -> dict:
     }
 
 
+def streaming_seeds() -> dict:
+    """Containers behind the streaming target's two option bytes (odd first byte: the second
+    is the fill), stored and compressed."""
+    seeds = {name: b"\x01\xA5" + data for name, data in containers().items()}
+    seeds["zero_fill_overlapping.vbf"] = b"\x00\x00" + containers()["overlapping.vbf"]
+    text = b"Flash me, ECU! " * 8
+    packed = lzma.compress(text, format=lzma.FORMAT_XZ, check=lzma.CHECK_CRC32, preset=1)
+    for identifier, stored in (("0x10", lzss(list(b"abc") + [(1, 1), (3, 4)])), ("0x20", packed)):
+        fields = SHORT_FIELDS + [("data_format_identifier", identifier)]
+        seeds[f"compressed_{identifier}.vbf"] = b"\x01\xFF" + vbfgen.header(fields) + b"".join(
+            vbfgen.block(address, stored, b"\x00\x00") for address in (0x300, 0x100, 0x120))
+    return seeds
+
+
 def fuzz_block(base: int, offset: int, data: bytes) -> bytes:
     """A block as FuzzBlocks.h reads it: base index, 16-bit offset, length, data."""
     return struct.pack(">BHB", base, offset, len(data)) + data
@@ -123,6 +137,7 @@ def main() -> int:
     write("writers", {name: b"\x0F\x1F\xFF" + blocks for name, blocks in block_lists().items()})
     write("writers", {name + "_1": b"\x00\x00\x00" + blocks for name, blocks in block_lists().items()})
     write("split_writer", block_lists())
+    write("streaming", streaming_seeds())
     return 0
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """vbf2bin as a user or a script meets it: the images it writes, what it prints, its exit
 status. Usage: test_vbf2bin.py PATH_TO_VBF2BIN [unittest options]"""
+import binascii
 import lzma
 import os
 import shutil
@@ -138,6 +139,46 @@ class ConvertTest(ProgramTest):
         self.assertEqual((status, err), (1, "vbf2bin: large.vbf: out of memory\n"))
         self.assertEqual(out, f"a.vbf -> a.bin ({GOOD_SIZE} bytes)\nc.vbf -> c.bin ({GOOD_SIZE} bytes)\n")
         self.assertEqual(self.images(), ["a.bin", "c.bin"])
+
+    def test_a_block_larger_than_any_memory_limit_converts(self):
+        """One block of 300 MiB, sparse on the disk: read once, verified, written in place."""
+        length = 300 << 20
+        crc, zeros = 0xFFFF, bytes(1 << 20)
+        for _ in range(length >> 20):
+            crc = binascii.crc_hqx(zeros, crc)
+        with open(self.dir / "large.vbf", "wb") as large:
+            large.write(HEADER + struct.pack(">II", 0x01000010, length))
+            large.seek(length, os.SEEK_CUR)
+            large.write(struct.pack(">H", crc))
+        status, out, err = self.run_program("large.vbf")
+        self.assertEqual((status, out, err), (0, f"large.vbf -> large.bin ({0x10 + length} bytes)\n", ""))
+        with open(self.dir / "large.bin", "rb") as image:
+            image.seek(-16, os.SEEK_END)
+            self.assertEqual(image.read(), bytes(16))
+        (self.dir / "large.bin").unlink()
+        # A trailer that does not match still refuses the file, and leaves nothing behind.
+        with open(self.dir / "large.vbf", "r+b") as large:
+            large.seek(-2, os.SEEK_END)
+            large.write(struct.pack(">H", crc ^ 1))
+        status, _, err = self.run_program("large.vbf")
+        self.assertEqual(status, 1)
+        self.assertIn(f"block 1 at 0x01000010: trailer 0x{crc ^ 1:04X}, computed 0x{crc:04X}", err)
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["large.vbf"])
+
+    def test_image_fill_written_in_place_and_to_standard_output(self):
+        """Blocks out of order and overlapping, in the image written in place (a file) and the
+        image built in memory (standard output): the same bytes, the later block winning and
+        the fill byte in the gaps."""
+        self.write("ecu.vbf", vbfgen.vbf([(0x30, b"B"), (0x10, b"AAAA"), (0x12, b"CC")]))
+        for fill, options in ((0x00, []), (0xEE, ["--fill", "0xEE"])):
+            expected = bytes([fill]) * 0x10 + b"AACC" + bytes([fill]) * 0x1C + b"B"
+            status, _, err = self.run_program(*options, "ecu.vbf")
+            self.assertEqual(status, 0)
+            self.assertIn("block 3 at 0x00000012 overlaps block 2 at 0x00000010", err)
+            self.assertEqual((self.dir / "ecu.bin").read_bytes(), expected)
+            done = subprocess.run([PROGRAM, *options, "-O", "-", "ecu.vbf"], cwd=self.dir, capture_output=True,
+                                  timeout=60)
+            self.assertEqual((done.returncode, done.stdout), (0, expected))
 
     def test_output_folder(self):
         self.write("in/ecu.vbf", GOOD)
