@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Backend.h"
+#include "Checksums.h"
 #include "FileAccess.h"
 #include "VbfImage.h"
 
@@ -86,6 +87,28 @@ void BM_MakeBaseName(benchmark::State& state) {
 
 // Wall time: on a virtual machine the time the host spends on a page fault is not the
 // process's CPU time, and each VbfToImage call allocates its block table afresh.
+// The checksums over the 200 MiB input: their throughput is reported in bytes per second.
+void BM_Crc32(benchmark::State& state) {
+    const auto input = ReadWhole(InputPath(1));
+    for (auto _ : state) benchmark::DoNotOptimize(vbf::Crc32(input.data(), input.size()));
+    SetBytes(state, input.size(), 1);
+}
+
+void BM_Crc16(benchmark::State& state) {
+    const auto input = ReadWhole(InputPath(1));
+    for (auto _ : state) benchmark::DoNotOptimize(vbf::Crc16CcittFalse(input.data(), input.size()));
+    SetBytes(state, input.size(), 1);
+}
+
+void BM_Crc16ByTables(benchmark::State& state) {
+    const auto input = ReadWhole(InputPath(1));
+    for (auto _ : state) benchmark::DoNotOptimize(vbf::Crc16ByTables(input.data(), input.size()));
+    SetBytes(state, input.size(), 1);
+}
+
+BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Crc16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Crc16ByTables)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VbfToImage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetFileLength)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,8 +9,8 @@ usage: run.py --vbf2bin PATH --floor PATH --literal PATH --inputs DIR [--runs N]
              [--shapes NAME...]
              [--overwrite]
 Prints, per input, the median times, the median of the per-run ratios to cp, and the peak
-resident memory of each program against the budget 1.05 x (input + output) + 20 MiB; then
-checks the targets and prints the table for the README.
+resident memory of each program; then checks vbf2bin's targets (verifying and with
+--no-verify) and prints the table for the README.
 """
 import argparse
 import filecmp
@@ -23,8 +23,13 @@ from pathlib import Path
 
 MiB = 1 << 20
 SHAPES = ("full_flash", "huge", "many_small")
-# Largest median ratio to cp allowed for vbf2bin, per input.
-RATIO_TARGETS = {"full_flash": 1.3, "huge": 1.3, "many_small": 2.0}
+# Largest median ratio to cp allowed for vbf2bin, verifying and with --no-verify, per input.
+RATIO_TARGETS = {
+    "vbf2bin": {"full_flash": 1.5, "huge": 1.5, "many_small": 2.0},
+    "no_verify": {"full_flash": 1.1, "huge": 1.1, "many_small": 1.5},
+}
+# Largest peak resident memory of vbf2bin, whatever the input.
+PEAK_TARGET = 24 * MiB
 # Many small blocks may cost at most this many times the full flash's time per input byte.
 PER_BYTE_TARGET = 3.0
 
@@ -77,6 +82,8 @@ def measure(shape, args, work):
     programs = {
         "cp": Program(["cp", source, work / "copy.vbf"], work, work / "copy.vbf", args.overwrite),
         "vbf2bin": Program([args.vbf2bin, "-o", work, source], work, work / image, args.overwrite),
+        "no_verify": Program([args.vbf2bin, "--no-verify", "-o", work, source], work, work / image,
+                             args.overwrite),
         "floor": Program([args.floor, source, work / "floor.bin"], work, work / "floor.bin",
                          args.overwrite),
         "literal": Program([args.literal, source], work / "literal", work / "literal" / image,
@@ -89,7 +96,7 @@ def measure(shape, args, work):
     # reference's gigabytes come last.
     peaks = {"cp": programs["cp"].peak()}
     runs = {"cp": []}
-    for name in ("vbf2bin", "floor", "literal"):
+    for name in ("vbf2bin", "no_verify", "floor", "literal"):
         peaks[name] = programs[name].peak()
         runs[name] = []
         for _ in range(args.runs):
@@ -152,11 +159,11 @@ def check_targets(results, growth):
 
     print("\ntargets (vbf2bin)")
     for shape, (summary, _, _) in results.items():
-        row = summary["vbf2bin"]
-        verdict(f"{shape}: x cp {row['ratio']:.2f} <= {RATIO_TARGETS[shape]}",
-                row["ratio"] <= RATIO_TARGETS[shape])
-        verdict(f"{shape}: peak memory {row['of_budget']:.2f} x budget <= 1",
-                row["of_budget"] <= 1)
+        for name, targets in RATIO_TARGETS.items():
+            row = summary[name]
+            verdict(f"{shape} {name}: x cp {row['ratio']:.2f} <= {targets[shape]}", row["ratio"] <= targets[shape])
+            verdict(f"{shape} {name}: peak memory {row['peak'] / MiB:.1f} MiB <= {PEAK_TARGET / MiB:.0f} MiB",
+                    row["peak"] <= PEAK_TARGET)
     if growth is not None:
         verdict(f"many_small / full_flash time per input byte {growth:.2f} <= {PER_BYTE_TARGET}",
                 growth <= PER_BYTE_TARGET)
@@ -166,15 +173,17 @@ def check_targets(results, growth):
 def markdown_table(results, cores):
     """The README's table: ratios only, the machine named by its core count."""
     lines = [
-        f"| input ({cores} cores) | vbf2bin x cp | steps floor x cp | literal x cp "
-        "| vbf2bin memory x budget | literal memory x budget |",
-        "|---|---|---|---|---|---|",
+        f"| input ({cores} cores) | vbf2bin x cp (target) | --no-verify x cp (target) | steps floor x cp "
+        "| literal x cp | vbf2bin peak MiB (target 24) | literal peak MiB |",
+        "|---|---|---|---|---|---|---|",
     ]
     for shape, (summary, _, _) in results.items():
-        ours, floor, literal = summary["vbf2bin"], summary["floor"], summary["literal"]
-        lines.append(f"| {shape} | {ours['ratio']:.2f} | {floor['ratio']:.2f} "
-                     f"| {literal['ratio']:.0f} | {ours['of_budget']:.2f} "
-                     f"| {literal['of_budget']:.1f} |")
+        ours, fast = summary["vbf2bin"], summary["no_verify"]
+        floor, literal = summary["floor"], summary["literal"]
+        lines.append(f"| {shape} | {ours['ratio']:.2f} ({RATIO_TARGETS['vbf2bin'][shape]}) "
+                     f"| {fast['ratio']:.2f} ({RATIO_TARGETS['no_verify'][shape]}) | {floor['ratio']:.2f} "
+                     f"| {literal['ratio']:.0f} | {max(ours['peak'], fast['peak']) / MiB:.1f} "
+                     f"| {literal['peak'] / MiB:.0f} |")
     return "\n".join(lines)
 
 
