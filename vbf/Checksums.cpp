@@ -48,8 +48,15 @@ std::uint16_t Crc16ByTables(const unsigned char* data, std::size_t length, std::
                                          t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^
                                          t[0][data[7]]);
     }
-    for (; length > 0; ++data, --length) {
-        crc = static_cast<std::uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ *data]);
+    if (length == 1) {
+        return static_cast<std::uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ data[0]]);
+    }
+    if (length >= 2) {
+        // The same slicing over the last two to seven bytes: with many tiny blocks, a
+        // look-up that waits for the one before costs more than the bytes.
+        std::uint16_t folded = t[length - 1][(crc >> 8) ^ data[0]] ^ t[length - 2][(crc & 0xFF) ^ data[1]];
+        for (std::size_t k = 2; k < length; ++k) folded ^= t[length - 1 - k][data[k]];
+        crc = folded;
     }
     return crc;
 }

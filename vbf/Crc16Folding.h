@@ -1,7 +1,7 @@
 #pragma once
 // CRC-16/CCITT-FALSE by carry-less multiplication: the data is folded 64 bytes at a time
-// into 128-bit remainders, and the last of them, with the bytes that do not fill a fold,
-// goes through the tables.
+// (256 with 512-bit registers) into 128-bit remainders, and the last of them, with the bytes
+// that do not fill a fold, goes through the tables.
 #include <cstddef>
 #include <cstdint>
 

@@ -43,12 +43,12 @@ TEST(ChecksumsTest, MatchTheirDefinitions) {
     const std::string check = "123456789";
     EXPECT_EQ(vbf::Crc16CcittFalse(Bytes(check), check.size()), 0x29B1);
     EXPECT_EQ(vbf::Crc32(Bytes(check), check.size()), 0xCBF43926u);
-    // Every length around the table's eight-byte steps, the lengths around the folds (16 and
-    // 64 bytes, folding from 128), data that starts off alignment, and values carried across
+    // Every length around the table's eight-byte steps, the lengths around the folds (16, 64
+    // and 256 bytes, folding from 128, with wide registers from 512), data that starts off alignment, and values carried across
     // pieces.
     std::vector<size_t> lengths;
     for (size_t length = 0; length < 40; ++length) lengths.push_back(length);
-    for (size_t length : {127, 128, 129, 143, 144, 191, 192, 193, 255, 256, 257, 1000, 4099}) lengths.push_back(length);
+    for (size_t length : {127, 128, 129, 143, 144, 191, 192, 193, 255, 256, 257, 511, 512, 513, 767, 768, 831, 1000, 4099}) lengths.push_back(length);
     std::mt19937 random(7);
     for (const size_t length : lengths) {
         std::string buffer(length + 1, '\0');
