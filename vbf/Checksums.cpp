@@ -9,7 +9,6 @@
 #include <array>
 #include <climits>
 
-#include "Crc16Folding.h"
 
 namespace vbf {
 
@@ -59,13 +58,6 @@ std::uint16_t Crc16ByTables(const unsigned char* data, std::size_t length, std::
         crc = folded;
     }
     return crc;
-}
-
-std::uint16_t Crc16CcittFalse(const unsigned char* data, std::size_t length, std::uint16_t crc) {
-    if (length >= kCrc16FoldingMinimum && Crc16FoldingAvailable()) {
-        return Crc16ByFolding(data, length, crc);
-    }
-    return Crc16ByTables(data, length, crc);
 }
 
 std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t crc) {

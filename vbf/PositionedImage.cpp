@@ -8,15 +8,8 @@ namespace vbf {
 PositionedImage::PositionedImage(PositionedSink& file, unsigned char fill)
     : file_(file), fill_(fill), gather_(new unsigned char[kGatherCapacity]) {}
 
-void PositionedImage::Write(std::uint64_t offset, const unsigned char* data, std::size_t length) {
+void PositionedImage::WriteElsewhere(std::uint64_t offset, const unsigned char* data, std::size_t length) {
     if (error_ || length == 0) {
-        return;
-    }
-    const std::uint64_t end = offset + length;
-    const bool fitsGathered = gathering_ && offset >= gatherStart_ && offset <= covered_ + kLargestGatheredGap &&
-                              end - gatherStart_ <= kGatherCapacity;
-    if (fitsGathered) {
-        Gather(offset, data, length);
         return;
     }
     const bool startsNewGathering = offset >= covered_ && length < kGatherCapacity / 2;
@@ -24,6 +17,8 @@ void PositionedImage::Write(std::uint64_t offset, const unsigned char* data, std
     Flush();
     if (startsNewGathering) {
         FillUpTo(offset);
+        // Gaps between the pieces gathered are then fill already.
+        std::memset(gather_.get(), fill_, kGatherCapacity);
         gathering_ = true;
         gatherStart_ = offset;
         covered_ = offset;
@@ -31,15 +26,6 @@ void PositionedImage::Write(std::uint64_t offset, const unsigned char* data, std
     } else {
         WriteThrough(offset, data, length);
     }
-}
-
-void PositionedImage::Gather(std::uint64_t offset, const unsigned char* data, std::size_t length) {
-    unsigned char* const window = gather_.get();
-    if (offset > covered_) {
-        std::memset(window + (covered_ - gatherStart_), fill_, offset - covered_);
-    }
-    std::memcpy(window + (offset - gatherStart_), data, length);
-    covered_ = std::max(covered_, offset + length);
 }
 
 void PositionedImage::WriteThrough(std::uint64_t offset, const unsigned char* data, std::size_t length) {

@@ -5,7 +5,9 @@
 // the file system (holes where it has them), another fill is written once, when data first
 // lands beyond a gap. Small pieces that follow one another closely are gathered into one
 // write.
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <system_error>
@@ -18,7 +20,13 @@ class PositionedImage {
 public:
     PositionedImage(PositionedSink& file, unsigned char fill);
 
-    void Write(std::uint64_t offset, const unsigned char* data, std::size_t length);
+    void Write(std::uint64_t offset, const unsigned char* data, std::size_t length) {
+        if (FitsGathered(offset, length)) {
+            Gather(offset, data, length);
+        } else {
+            WriteElsewhere(offset, data, length);
+        }
+    }
     // Writes what is gathered; the first failure of any write, if any.
     std::error_code Flush();
 
@@ -26,7 +34,16 @@ public:
     std::uint64_t Length() const { return covered_; }
 
 private:
-    void Gather(std::uint64_t offset, const unsigned char* data, std::size_t length);
+    bool FitsGathered(std::uint64_t offset, std::size_t length) const {
+        return gathering_ && offset >= gatherStart_ && offset <= covered_ + kLargestGatheredGap &&
+               offset + length - gatherStart_ <= kGatherCapacity;
+    }
+    void Gather(std::uint64_t offset, const unsigned char* data, std::size_t length) {
+        std::memcpy(gather_.get() + (offset - gatherStart_), data, length);
+        covered_ = std::max(covered_, offset + length);
+    }
+    // Starts gathering anew, or writes the piece through.
+    void WriteElsewhere(std::uint64_t offset, const unsigned char* data, std::size_t length);
     void WriteThrough(std::uint64_t offset, const unsigned char* data, std::size_t length);
     // Makes [covered_, offset) the fill byte, or leaves it a gap of zeros.
     void FillUpTo(std::uint64_t offset);
@@ -38,8 +55,8 @@ private:
     PositionedSink& file_;
     const unsigned char fill_;
     std::unique_ptr<unsigned char[]> gather_;
-    // The gathered bytes are the image's [gatherStart_, covered_) when gathering_. Every
-    // offset below covered_ holds data or fill, in the file or gathered.
+    // The gathered bytes are the image's [gatherStart_, covered_) when gathering_, and fill
+    // after that. Every offset below covered_ holds data or fill, in the file or gathered.
     bool gathering_ = false;
     std::uint64_t gatherStart_ = 0;
     std::uint64_t covered_ = 0;

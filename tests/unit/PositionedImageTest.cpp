@@ -1,0 +1,84 @@
+// The image written in place against a plain model: every piece applied in turn to an array
+// of fill bytes, later pieces winning.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "PositionedImage.h"
+
+namespace {
+
+class MemoryFile : public vbf::PositionedSink {
+public:
+    std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        ++writes;
+        if (bytes.size() < offset + size) bytes.resize(offset + size, 0);  // a hole reads as zeros
+        std::memcpy(bytes.data() + offset, data, size);
+        return {};
+    }
+    std::vector<unsigned char> bytes;
+    int writes = 0;
+};
+
+struct Piece {
+    std::uint64_t offset;
+    std::size_t length;
+};
+
+struct PlacementCase {
+    const char* name;
+    std::vector<Piece> pieces;
+    int mostWrites;  // gathering must keep the writes to this (a leading gap of fill is one)
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr std::size_t kLarge = 300 << 10;  // more than is ever gathered
+
+std::vector<Piece> TinyPiecesEightApart(std::size_t count) {
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < count; ++i) pieces.push_back({8 * i, 1 + i % 8});
+    return pieces;
+}
+
+class PositionedImageCases : public testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PositionedImageCases, WritesWhatThePiecesMakeInFileOrder) {
+    for (const unsigned char fill : {0x00, 0xEE}) {
+        MemoryFile file;
+        vbf::PositionedImage image(file, fill);
+        std::vector<unsigned char> model;
+        unsigned char next = 1;
+        for (const Piece& piece : GetParam().pieces) {
+            std::vector<unsigned char> data(piece.length);
+            for (unsigned char& byte : data) byte = next++ | 1;  // never a fill byte
+            image.Write(piece.offset, data.data(), data.size());
+            if (model.size() < piece.offset + piece.length) model.resize(piece.offset + piece.length, fill);
+            std::copy(data.begin(), data.end(), model.begin() + static_cast<std::ptrdiff_t>(piece.offset));
+        }
+        ASSERT_FALSE(image.Flush());
+        EXPECT_EQ(image.Length(), model.size());
+        EXPECT_EQ(file.bytes, model) << "fill " << int{fill};
+        EXPECT_LE(file.writes, GetParam().mostWrites) << "fill " << int{fill};
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PositionedImageCases,
+    testing::Values(
+        PlacementCase{"TinyPiecesWithSmallGapsGatherIntoOneWrite", TinyPiecesEightApart(1000), 1},
+        PlacementCase{"ALaterPieceInsideTheGatheredOnesWins", {{0x10, 8}, {0x20, 8}, {0x14, 8}}, 2},
+        PlacementCase{"APieceBelowTheGatheredOnesLandsOnTopOfThem", {{0x100, 8}, {0x108, 8}, {0xFC, 16}}, 3},
+        PlacementCase{"AWideGapStartsAnotherGathering", {{0, 4}, {0x10000, 4}, {0x10004, 4}}, 4},
+        PlacementCase{"ALargePieceGoesStraightThroughAfterTheGathered", {{0, 4}, {2, kLarge}, {8, 4}}, 6},
+        PlacementCase{"PiecesFillingMoreThanOneGathering", TinyPiecesEightApart(70000), 4},
+        PlacementCase{"APieceStartingBeforeTheImageEndAndRunningPastIt", {{0x40, kLarge}, {kLarge, 0x100}}, 6},
+        PlacementCase{"EmptyPiecesWriteNothing", {{0x30, 0}, {0x10, 2}, {0x50, 0}}, 2},
+        PlacementCase{"NothingAtAll", {}, 0}));
+
+}  // namespace
