@@ -50,7 +50,11 @@ bool Converter::ConvertInOnePass(const std::string& file) {
     const std::error_code cannotOpen = out.Open(fs::u8path(output));
     vbf::PositionedImage image(out, options_.fill);
     ImageSink sink(cannotOpen ? nullptr : &image);
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), sink);
+    vbf::StreamOptions reading;
+    if (!options_.verify) {  // large stored blocks may then be copied by the system, unread
+        reading.copyUnreadWithin = fs::file_size(fs::u8path(file), error);
+    }
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), sink, reading);
     if (const auto refusal = StreamRefusal(stream)) {
         Complain(file, *refusal);
         return false;

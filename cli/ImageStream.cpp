@@ -32,16 +32,31 @@ struct FileCloser {
 
 }  // namespace
 
-void ImageSink::Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
-                     std::size_t length) {
+std::uint64_t ImageSink::Place(const vbf::StreamedBlock& block, std::uint64_t position, std::uint64_t length) {
     const std::uint64_t offset = (block.address & vbf::kImageAddressMask) + position;
     if (position == 0 && offset < end_) {
         inOrderApart_ = false;
     }
     end_ = offset + length;
+    return offset;
+}
+
+void ImageSink::Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+                     std::size_t length) {
+    const std::uint64_t offset = Place(block, position, length);
     if (image_) {
         image_->Write(offset, data, length);
     }
+}
+
+bool ImageSink::CopyUnread(const vbf::StreamedBlock& block, std::uint64_t position, std::FILE* input,
+                           std::uint64_t inputOffset, std::uint64_t length) {
+    const std::uint64_t offset = (block.address & vbf::kImageAddressMask) + position;
+    if (!image_ || !image_->CopyUnread(offset, input, inputOffset, length)) {
+        return false;
+    }
+    Place(block, position, length);
+    return true;
 }
 
 std::vector<vbf::DataBlock> ImageBlocksOf(const std::string& file) {

@@ -17,10 +17,16 @@ public:
     void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override;
 
+    bool CopyUnread(const vbf::StreamedBlock& block, std::uint64_t position, std::FILE* input,
+                    std::uint64_t inputOffset, std::uint64_t length) override;
+
     // Each block with data started at or after the end of the one before: none overlaps.
     bool InOrderApart() const { return inOrderApart_; }
 
 private:
+    // The image offset of the piece, noting whether the blocks stay in order.
+    std::uint64_t Place(const vbf::StreamedBlock& block, std::uint64_t position, std::uint64_t length);
+
     vbf::PositionedImage* const image_;
     bool inOrderApart_ = true;
     std::uint64_t end_ = 0;  // of the data handed on so far

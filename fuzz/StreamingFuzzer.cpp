@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ImageOf sink(image);
     std::FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     Require(input != nullptr, "fmemopen failed");
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, kDecodedLimit);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, {kDecodedLimit, 0});
     std::fclose(input);
     Require(!image.Flush(), "writing to memory failed");
 

@@ -8,6 +8,7 @@
 #include "Checksums.h"
 #include "Container.h"
 #include "Decoders.h"
+#include "FileSystem.h"
 #include "HeaderFields.h"
 
 namespace vbf {
@@ -24,6 +25,8 @@ public:
     explicit InputBuffer(std::FILE* file) : file_(file), bytes_(new unsigned char[kReadSize]) {}
 
     // Reads until `wanted` bytes are at hand or the input ends; the bytes at hand.
+    std::FILE* File() const { return file_; }
+
     std::size_t Fill(std::size_t wanted) {
         if (end_ - begin_ >= wanted) {
             return end_ - begin_;
@@ -55,10 +58,21 @@ public:
         checksumming_ = true;
         crc32_ = Crc32(Data(), end_ - begin_);
     }
-    // Reads the input to its end; the CRC-32 of everything since StartChecksum.
-    std::uint32_t ChecksumToEnd() {
+    // Passes over `count` bytes of the input, unread, once every byte at hand is consumed.
+    void SkipUnread(std::uint64_t count) {
+        total_ += count;
+        if (const std::error_code error = platform::SeekTo(file_, total_)) {
+            error_ = error;
+            ended_ = true;
+        }
+        skipped_ = true;
+    }
+
+    // Reads the input to its end; the CRC-32 of everything since StartChecksum, unless some
+    // of it was skipped.
+    std::optional<std::uint32_t> ChecksumToEnd() {
         while (Fill(kReadSize) > 0 && !ended_) Consume(end_ - begin_);
-        return crc32_;
+        return skipped_ ? std::nullopt : std::optional<std::uint32_t>(crc32_);
     }
 
     std::uint64_t Total() const { return total_; }
@@ -74,6 +88,7 @@ private:
     std::error_code error_;
     bool checksumming_ = false;
     std::uint32_t crc32_ = 0;
+    bool skipped_ = false;
 };
 
 using Decoder = Status (*)(const unsigned char*, std::size_t, std::vector<unsigned char>&, std::uint64_t);
@@ -89,8 +104,8 @@ Decoder DecoderOf(Compression compression) {
 
 class ContainerReader {
 public:
-    ContainerReader(std::FILE* input, BlockDataSink& sink, std::uint64_t decodedLimit)
-        : in_(input), sink_(sink), decodedLimit_(decodedLimit) {}
+    ContainerReader(std::FILE* input, BlockDataSink& sink, const StreamOptions& options)
+        : in_(input), sink_(sink), options_(options) {}
 
     StreamedContainer Read() {
         if (FindHeader() && ReadBlocks()) {
@@ -170,9 +185,13 @@ private:
     // Hands stored data on as it passes, or gathers compressed data for Decode.
     bool PassData(const StreamedBlock& block, std::uint32_t length) {
         delivering_ = Delivering();
+        checked_ = true;
         crc16_ = 0xFFFF;
         stored_.clear();
         for (std::uint64_t position = 0; position < length;) {
+            if (delivering_ && !decode_ && CopiedUnread(block, position, length - position)) {
+                break;
+            }
             const std::size_t available = in_.Fill(1);
             if (available == 0) return false;
             const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(available, length - position));
@@ -188,9 +207,22 @@ private:
         return true;
     }
 
+    // The rest of a stored block, when nothing is at hand of it, offered to the sink to copy.
+    bool CopiedUnread(const StreamedBlock& block, std::uint64_t position, std::uint64_t rest) {
+        const std::uint64_t at = in_.Offset();
+        if (in_.Fill(0) != 0 || rest < kCopyUnreadMinimum || at + rest > options_.copyUnreadWithin ||
+            !sink_.CopyUnread(block, position, in_.File(), at, rest)) {
+            return false;
+        }
+        in_.SkipUnread(rest);
+        checked_ = false;
+        return true;
+    }
+
     void Decode(const StreamedBlock& block) {
         decoded_.clear();
-        const Status status = decode_(stored_.data(), stored_.size(), decoded_, decodedLimit_ - decodedSoFar_);
+        const Status status =
+            decode_(stored_.data(), stored_.size(), decoded_, options_.decodedLimit - decodedSoFar_);
         if (status != Status::Ok) {
             result_.decodeStatus = status;
             result_.failedBlock = block.index;
@@ -208,7 +240,7 @@ private:
         const std::uint16_t stored =
             trailerLength == kTrailerSize ? static_cast<std::uint16_t>(trailer[0] << 8 | trailer[1]) : 0;
         in_.Consume(trailerLength);
-        if (!delivering_) return;
+        if (!delivering_ || !checked_) return;
         const TrailerCheck check{block.index, block.address, trailerLength, stored, crc16_};
         if (check.Fails() || !check.Whole()) result_.trailerProblems.push_back(check);
     }
@@ -217,13 +249,16 @@ private:
         FileChecksumCheck check;
         check.written = FindHeaderField(result_.header, "file_checksum");
         if (check.written) check.stored = ReadHeaderNumber(*check.written);
-        check.computed = in_.ChecksumToEnd();
-        result_.fileChecksum = check;
+        if (const auto computed = in_.ChecksumToEnd()) {
+            check.computed = *computed;
+            result_.fileChecksum = check;
+        }
     }
 
     InputBuffer in_;
     BlockDataSink& sink_;
-    const std::uint64_t decodedLimit_;
+    const StreamOptions options_;
+    bool checked_ = true;  // the current block's data all passed through the CRC
     StreamedContainer result_;
     Decoder decode_ = nullptr;
     bool delivering_ = false;  // the current block's data goes to the sink
@@ -235,8 +270,8 @@ private:
 
 }  // namespace
 
-StreamedContainer StreamContainer(std::FILE* input, BlockDataSink& sink, std::uint64_t decodedLimit) {
-    return ContainerReader(input, sink, decodedLimit).Read();
+StreamedContainer StreamContainer(std::FILE* input, BlockDataSink& sink, const StreamOptions& options) {
+    return ContainerReader(input, sink, options).Read();
 }
 
 }  // namespace vbf

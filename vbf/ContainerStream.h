@@ -32,7 +32,25 @@ public:
     // The next `length` bytes of `block`'s data, from `position` within it on.
     virtual void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
                       std::size_t length) = 0;
+    // May take the next `length` bytes of `block`'s data, from `position` on, straight from
+    // `input` at `inputOffset`, without their being read; true when it did. Offered only
+    // stored data that nothing is to check (see StreamOptions).
+    virtual bool CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
+                            std::uint64_t inputOffset, std::uint64_t length) {
+        (void)block, (void)position, (void)input, (void)inputOffset, (void)length;
+        return false;
+    }
 };
+
+struct StreamOptions {
+    // Decoded data may not pass this in all.
+    std::uint64_t decodedLimit = std::uint64_t{4} << 30;
+    // 0: every byte is read and checked. Otherwise the input's length, within which stored
+    // data of kCopyUnreadMinimum bytes or more is offered to the sink to copy unread; such a
+    // block's trailer and the file checksum are then not checked.
+    std::uint64_t copyUnreadWithin = 0;
+};
+inline constexpr std::uint64_t kCopyUnreadMinimum = std::uint64_t{1} << 20;
 
 struct StreamedContainer {
     // Ok, ReadFailed, EmptyFile, HeaderNotFound, NotVbf, BlockPastEnd or NoDataBlocks.
@@ -48,7 +66,7 @@ struct StreamedContainer {
     // The trailers that differ from their block's data, or that the file cuts, of the blocks
     // handed on.
     std::vector<TrailerCheck> trailerProblems;
-    // When the file was read to its end.
+    // When the file was read to its end, every byte of it.
     std::optional<FileChecksumCheck> fileChecksum;
 
     // Whether the sink received all of every block: nothing refused the file before the
@@ -59,9 +77,7 @@ struct StreamedContainer {
 };
 
 // Reads `input` to its end, or to the first refusal of the container's layout, and hands the
-// data of each block to `sink` while nothing refused the file. Decoded data may not pass
-// `decodedLimit` bytes in all.
-StreamedContainer StreamContainer(std::FILE* input, BlockDataSink& sink,
-                                  std::uint64_t decodedLimit = std::uint64_t{4} << 30);
+// data of each block to `sink` while nothing refused the file.
+StreamedContainer StreamContainer(std::FILE* input, BlockDataSink& sink, const StreamOptions& options = {});
 
 }  // namespace vbf

@@ -16,6 +16,13 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
 // Writes `size` bytes at `offset` of a file that is written only so; the file grows as
 // needed, and what it grows by before `offset` reads as zeros.
 std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data, std::size_t size);
+// Copies `length` bytes of `from` at `fromOffset` to `to` at `toOffset` inside the system,
+// without passing them through this process. `copied` false, and nothing done, where the
+// system or the file systems cannot.
+std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* to, std::uint64_t toOffset,
+                          std::uint64_t length, bool& copied);
+// Moves the reading position of `file` to `offset`.
+std::error_code SeekTo(std::FILE* file, std::uint64_t offset);
 // Asks the system to put the file's written bytes on the disk.
 std::error_code SyncToDisk(std::FILE* file);
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new one, never

@@ -47,6 +47,33 @@ std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data,
     return {};
 }
 
+std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* to, std::uint64_t toOffset,
+                          std::uint64_t length, bool& copied) {
+    copied = false;
+#if defined(__linux__)
+    auto fromAt = static_cast<off_t>(fromOffset);
+    auto toAt = static_cast<off_t>(toOffset);
+    while (length > 0) {
+        const ssize_t moved = copy_file_range(fileno(from), &fromAt, fileno(to), &toAt, length, 0);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved < 0 && !copied && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
+            return {};  // nothing copied: the caller passes the bytes itself
+        }
+        if (moved < 0) return LastError();
+        if (moved == 0) return std::make_error_code(std::errc::io_error);  // the input ended early
+        copied = true;
+        length -= static_cast<std::uint64_t>(moved);
+    }
+#else
+    (void)from, (void)fromOffset, (void)to, (void)toOffset, (void)length;
+#endif
+    return {};
+}
+
+std::error_code SeekTo(std::FILE* file, std::uint64_t offset) {
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? std::error_code() : LastError();
+}
+
 std::error_code SyncToDisk(std::FILE* file) {
     return fsync(fileno(file)) == 0 ? std::error_code() : LastError();
 }

@@ -43,6 +43,16 @@ std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data,
     return {};
 }
 
+// Windows copies ranges between files only through the process.
+std::error_code CopyRange(std::FILE*, std::uint64_t, std::FILE*, std::uint64_t, std::uint64_t, bool& copied) {
+    copied = false;
+    return {};
+}
+
+std::error_code SeekTo(std::FILE* file, std::uint64_t offset) {
+    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? std::error_code() : LastCrtError();
+}
+
 std::error_code SyncToDisk(std::FILE* file) {
     return _commit(_fileno(file)) == 0 ? std::error_code() : LastCrtError();
 }

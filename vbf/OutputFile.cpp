@@ -121,6 +121,19 @@ std::error_code OutputFile::WriteAt(std::uint64_t offset, const void* data, std:
     return {};
 }
 
+std::error_code OutputFile::CopyAt(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset,
+                                   std::uint64_t length, bool& copied) {
+    copied = false;
+    if (!file_) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
+    if (const std::error_code error = platform::CopyRange(input, inputOffset, file_, offset, length, copied)) {
+        Abandon();
+        return error;
+    }
+    return {};
+}
+
 std::error_code OutputFile::Commit() {
     if (const std::error_code error = Finish()) {
         return error;

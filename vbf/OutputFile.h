@@ -30,6 +30,14 @@ class PositionedSink {
 public:
     virtual ~PositionedSink() = default;
     virtual std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
+    // Copies `length` bytes of `input` at `inputOffset` to `offset` without reading them into
+    // the process, where the system can; `copied` false, and nothing done, where it cannot.
+    virtual std::error_code CopyAt(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset,
+                                   std::uint64_t length, bool& copied) {
+        (void)offset, (void)input, (void)inputOffset, (void)length;
+        copied = false;
+        return {};
+    }
 };
 
 class OutputFile : public ByteSink, public PositionedSink {
@@ -46,6 +54,8 @@ public:
     // Writes at a place of the file instead of at its end; an output is written either
     // this way or by Write, not both.
     std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size) override;
+    std::error_code CopyAt(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset, std::uint64_t length,
+                           bool& copied) override;
     // Finish, then Publish.
     std::error_code Commit() override;
     // Commit in two steps, so that many outputs can be completed one at a time and then put

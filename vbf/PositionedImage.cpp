@@ -50,6 +50,20 @@ void PositionedImage::FillUpTo(std::uint64_t offset) {
     covered_ = offset;
 }
 
+bool PositionedImage::CopyUnread(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset,
+                                 std::uint64_t length) {
+    Flush();
+    FillUpTo(offset);
+    bool copied = false;
+    if (!error_) {
+        error_ = file_.CopyAt(offset, input, inputOffset, length, copied);
+    }
+    if (copied || error_) {
+        covered_ = std::max(covered_, offset + length);
+    }
+    return copied || error_;
+}
+
 std::error_code PositionedImage::Flush() {
     if (gathering_) {
         gathering_ = false;

@@ -27,6 +27,10 @@ public:
             WriteElsewhere(offset, data, length);
         }
     }
+    // CopyAt of the file: `length` bytes of `input` at `inputOffset` to `offset`, unread;
+    // false, and nothing done, where the system cannot.
+    bool CopyUnread(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset, std::uint64_t length);
+
     // Writes what is gathered; the first failure of any write, if any.
     std::error_code Flush();
 

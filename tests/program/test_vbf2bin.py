@@ -354,6 +354,22 @@ class CompressedTest(ProgramTest):
                                                " trailer 0xBEEF, computed 0x"), err)
         self.assertTrue(warnings[1].startswith("vbf2bin: ecu.vbf: warning: checksum mismatch: file_checksum 0x1"), err)
 
+    def test_no_verify_copies_large_blocks_exactly(self):
+        """Without verification a large stored block may be copied by the system unread: the
+        image is the same, and only its trailer goes unchecked."""
+        large = os.urandom(3 << 20)
+        blocks = [(0x100, b"head"), vbfgen.block(0x200, large, b"\x00\x00"), (0x40, b"tail")]
+        self.write("ecu.vbf", vbfgen.vbf(blocks))
+        status, _, err = self.run_program("--no-verify", "ecu.vbf")
+        self.assertEqual(status, 0)
+        self.assertNotIn("block 2", err)  # copied unread, so not checked
+        expected = bytearray(0x200 + len(large))
+        expected[0x100:0x104], expected[0x200:], expected[0x40:0x44] = b"head", large, b"tail"
+        self.assertEqual((self.dir / "ecu.bin").read_bytes(), bytes(expected))
+        status, _, err = self.run_program("ecu.vbf")
+        self.assertEqual(status, 1)
+        self.assertIn("checksum mismatch: block 2 at 0x00000200: trailer 0x0000", err)
+
     def test_info_shows_the_decoded_lengths(self):
         self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, 0x10, support.lzss))
         status, out, err = self.run_program("--info", "ecu.vbf")
