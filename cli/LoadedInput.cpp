@@ -30,6 +30,7 @@ std::string FileRefusal(vbf::Status status, const std::error_code& error) {
 std::string ScanRefusal(vbf::Status status, std::size_t passed) {
     switch (status) {
     case vbf::Status::HeaderNotFound: return "not a VBF file: no line starting with \"}\" ends a header";
+    case vbf::Status::HeaderTooLong: return "not a VBF file: no header ends within its first 64 MiB";
     case vbf::Status::NotVbf: return "not a VBF file: the header does not hold \"vbf\"";
     case vbf::Status::NoDataBlocks: return "no data block follows the header";
     case vbf::Status::BlockPastEnd: return BlockName(passed) + ": its data runs past the end of the file";

@@ -145,6 +145,10 @@ private:
                 result_.status = in_.Total() == 0 ? Status::EmptyFile : Status::HeaderNotFound;
                 return false;
             }
+            if (header.size() + candidates > kLongestHeader) {
+                result_.status = Status::HeaderTooLong;
+                return false;
+            }
             header.append(reinterpret_cast<const char*>(bytes), candidates);
             in_.Consume(candidates);
         }

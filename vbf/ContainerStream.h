@@ -51,9 +51,13 @@ struct StreamOptions {
     std::uint64_t copyUnreadWithin = 0;
 };
 inline constexpr std::uint64_t kCopyUnreadMinimum = std::uint64_t{1} << 20;
+// The header is held while it is read: a file whose header runs longer, which no real
+// container has, is refused rather than read into memory whole.
+inline constexpr std::uint64_t kLongestHeader = std::uint64_t{64} << 20;
 
 struct StreamedContainer {
-    // Ok, ReadFailed, EmptyFile, HeaderNotFound, NotVbf, BlockPastEnd or NoDataBlocks.
+    // Ok, ReadFailed, EmptyFile, HeaderNotFound, HeaderTooLong, NotVbf, BlockPastEnd or
+    // NoDataBlocks.
     Status status = Status::Ok;
     std::error_code error;        // the system's reason, for ReadFailed
     std::string header;           // up to and with its terminator

@@ -125,6 +125,7 @@ class ConvertTest(ProgramTest):
         self.assertEqual(self.images(), ["a.bin", "c.bin"])
 
     def test_a_file_too_large_for_memory_fails_alone(self):
+        """A real-address binary is made from the input held in memory."""
         if b"__asan_init" in Path(PROGRAM).read_bytes():
             self.skipTest("a memory checker reserves more address space than the limit allows")
         self.write("a.vbf", GOOD)
@@ -135,10 +136,16 @@ class ConvertTest(ProgramTest):
         def limit_memory():
             resource.setrlimit(resource.RLIMIT_AS, (128 << 20, 128 << 20))
 
-        status, out, err = self.run_program("a.vbf", "large.vbf", "c.vbf", preexec_fn=limit_memory)
+        status, out, err = self.run_program("-f", "bin", "a.vbf", "large.vbf", "c.vbf", preexec_fn=limit_memory)
         self.assertEqual((status, err), (1, "vbf2bin: large.vbf: out of memory\n"))
-        self.assertEqual(out, f"a.vbf -> a.bin ({GOOD_SIZE} bytes)\nc.vbf -> c.bin ({GOOD_SIZE} bytes)\n")
+        span = 0x22 - 0x10  # TWO_BLOCKS from their lowest address to their highest end
+        self.assertEqual(out, f"a.vbf -> a.bin ({span} bytes)\nc.vbf -> c.bin ({span} bytes)\n")
         self.assertEqual(self.images(), ["a.bin", "c.bin"])
+        # The image is written as the file is read: the same file is refused for what it is,
+        # once the header has run longer than any real one.
+        status, out, err = self.run_program("large.vbf", preexec_fn=limit_memory)
+        self.assertEqual((status, out, err),
+                         (1, "", "vbf2bin: large.vbf: not a VBF file: no header ends within its first 64 MiB\n"))
 
     def test_a_block_larger_than_any_memory_limit_converts(self):
         """One block of 300 MiB, sparse on the disk: read once, verified, written in place."""
