@@ -25,12 +25,11 @@ bool Converter::Convert(const std::string& file) {
     return InOnePass(file) ? ConvertInOnePass(file) : ConvertInMemory(file);
 }
 
-// A pipe is read whole, so that the rare file with overlapping blocks can be looked at again
-// to name them; a device is refused by the reading in memory.
+// Standard output takes no positioned writes; a device is refused by the reading in memory.
 bool Converter::InOnePass(const std::string& file) const {
     std::error_code error;
-    return options_.format->oneImage && file != "-" && SingleOutputName(options_, file) != "-" &&
-           fs::is_regular_file(fs::u8path(file), error);
+    return options_.format->oneImage && SingleOutputName(options_, file) != "-" &&
+           (file == "-" || fs::is_regular_file(fs::u8path(file), error));
 }
 
 bool Converter::ConvertInOnePass(const std::string& file) {
@@ -40,21 +39,27 @@ bool Converter::ConvertInOnePass(const std::string& file) {
         Complain(file, forbidden);
         return false;
     }
+    const bool pipe = file == "-";
     std::error_code error;
-    const std::unique_ptr<std::FILE, FileCloser> input(vbf::platform::OpenForReading(fs::u8path(file), error));
-    if (!input) {
+    const std::unique_ptr<std::FILE, FileCloser> opened(pipe ? nullptr
+                                                             : vbf::platform::OpenForReading(fs::u8path(file), error));
+    if (!pipe && !opened) {
         Complain(file, OpenRefusal(error));
         return false;
     }
+    std::FILE* const input = pipe ? stdin : opened.get();
+    vbf::platform::SetBinaryMode(input);
     vbf::OutputFile out;
     const std::error_code cannotOpen = out.Open(fs::u8path(output));
     vbf::PositionedImage image(out, options_.fill);
-    ImageSink sink(cannotOpen ? nullptr : &image);
+    // A pipe cannot be read again to name overlapping blocks: the blocks' places are kept.
+    std::deque<Extent> extents;
+    ImageSink sink(cannotOpen ? nullptr : &image, pipe ? &extents : nullptr);
     vbf::StreamOptions reading;
-    if (!options_.verify) {  // large stored blocks may then be copied by the system, unread
+    if (!options_.verify && !pipe) {  // large stored blocks may then be copied by the system, unread
         reading.copyUnreadWithin = fs::file_size(fs::u8path(file), error);
     }
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), sink, reading);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, reading);
     if (const auto refusal = StreamRefusal(stream)) {
         Complain(file, *refusal);
         return false;
@@ -63,7 +68,8 @@ bool Converter::ConvertInOnePass(const std::string& file) {
         return false;
     }
     if (!sink.InOrderApart()) {
-        const std::vector<vbf::DataBlock> blocks = ImageBlocksOf(file);
+        const std::vector<vbf::DataBlock> blocks =
+            pipe ? AllBlocks(extents, stream.blocks) : ImageBlocksOf(file);
         WarnOfOverlaps(file, DescribeOverlaps(blocks, vbf::FindOverlaps(blocks)));
     }
     error = cannotOpen ? cannotOpen : image.Flush();

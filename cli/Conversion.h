@@ -20,7 +20,7 @@ public:
     bool Convert(const std::string& file);
 
 private:
-    // The image of a regular file, read once and written in place as it is read.
+    // The image of a regular file or a pipe, read once and written in place as it is read.
     bool ConvertInOnePass(const std::string& file);
     // Every other conversion, from the input held in memory.
     bool ConvertInMemory(const std::string& file);

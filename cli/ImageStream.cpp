@@ -1,5 +1,6 @@
 #include "ImageStream.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -7,24 +8,6 @@
 #include "FileSystem.h"
 
 namespace {
-
-// Each block's image offset and data length, in file order.
-class BlockExtents : public vbf::BlockDataSink {
-public:
-    void Data(const vbf::StreamedBlock& block, std::uint64_t, const unsigned char*, std::size_t length) override {
-        blocks_.resize(std::max(blocks_.size(), block.index + 1), vbf::DataBlock{0, nullptr, 0, nullptr});
-        vbf::DataBlock& extent = blocks_[block.index];
-        extent.address = block.address & vbf::kImageAddressMask;
-        extent.length += length;
-    }
-    std::vector<vbf::DataBlock> Take(std::size_t count) {
-        blocks_.resize(count, vbf::DataBlock{0, nullptr, 0, nullptr});
-        return std::move(blocks_);
-    }
-
-private:
-    std::vector<vbf::DataBlock> blocks_;
-};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -38,6 +21,12 @@ std::uint64_t ImageSink::Place(const vbf::StreamedBlock& block, std::uint64_t po
         inOrderApart_ = false;
     }
     end_ = offset + length;
+    if (extents_) {
+        extents_->resize(std::max(extents_->size(), block.index + 1));
+        Extent& extent = (*extents_)[block.index];
+        extent.offset = block.address & vbf::kImageAddressMask;
+        extent.length += length;
+    }
     return offset;
 }
 
@@ -66,7 +55,17 @@ std::vector<vbf::DataBlock> ImageBlocksOf(const std::string& file) {
     if (!input) {
         return {};
     }
-    BlockExtents extents;
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), extents);
-    return extents.Take(stream.blocks);
+    std::deque<Extent> extents;
+    ImageSink sink(nullptr, &extents);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), sink);
+    return AllBlocks(extents, stream.blocks);
+}
+
+std::vector<vbf::DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks) {
+    std::vector<vbf::DataBlock> all(blocks, vbf::DataBlock{0, nullptr, 0, nullptr});
+    for (std::size_t i = 0; i < extents.size() && i < blocks; ++i) {
+        all[i].address = extents[i].offset;
+        all[i].length = extents[i].length;
+    }
+    return all;
 }

@@ -173,9 +173,9 @@ class ConvertTest(ProgramTest):
         self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["large.vbf"])
 
     def test_image_fill_written_in_place_and_to_standard_output(self):
-        """Blocks out of order and overlapping, in the image written in place (a file) and the
-        image built in memory (standard output): the same bytes, the later block winning and
-        the fill byte in the gaps."""
+        """Blocks out of order and overlapping, in the image written in place (from a file and
+        from a pipe) and the image built in memory (to standard output): the same bytes, the
+        later block winning and the fill byte in the gaps."""
         self.write("ecu.vbf", vbfgen.vbf([(0x30, b"B"), (0x10, b"AAAA"), (0x12, b"CC")]))
         for fill, options in ((0x00, []), (0xEE, ["--fill", "0xEE"])):
             expected = bytes([fill]) * 0x10 + b"AACC" + bytes([fill]) * 0x1C + b"B"
@@ -186,6 +186,12 @@ class ConvertTest(ProgramTest):
             done = subprocess.run([PROGRAM, *options, "-O", "-", "ecu.vbf"], cwd=self.dir, capture_output=True,
                                   timeout=60)
             self.assertEqual((done.returncode, done.stdout), (0, expected))
+            # From a pipe, which cannot be read twice, the overlaps are still named.
+            done = subprocess.run([PROGRAM, *options, "-O", "piped.bin", "-"], cwd=self.dir, capture_output=True,
+                                  input=(self.dir / "ecu.vbf").read_bytes(), timeout=60)
+            self.assertEqual(done.returncode, 0)
+            self.assertIn(b"block 3 at 0x00000012 overlaps block 2 at 0x00000010", done.stderr)
+            self.assertEqual((self.dir / "piped.bin").read_bytes(), expected)
 
     def test_output_folder(self):
         self.write("in/ecu.vbf", GOOD)
