@@ -1,16 +1,6 @@
 #include "Checksums.h"
 
-#if defined(TESSARIN_HAVE_ISAL)
-#include <isa-l/crc.h>
-#else
-#include <zlib.h>
-#endif
-
-#include <climits>
-
-
 namespace vbf {
-
 
 std::uint16_t Crc16ByTables(const unsigned char* data, std::size_t length, std::uint16_t crc) {
     const auto& t = kCrc16Tables;
@@ -20,23 +10,6 @@ std::uint16_t Crc16ByTables(const unsigned char* data, std::size_t length, std::
                                          t[0][data[7]]);
     }
     return Crc16OfFewBytes(data, length, crc);
-}
-
-std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t crc) {
-#if defined(TESSARIN_HAVE_ISAL)
-    return crc32_gzip_refl(crc, data, length);
-#else
-    // zlib takes lengths as unsigned int: feed it in pieces that fit.
-    constexpr std::size_t kPiece = UINT_MAX / 2 + 1;
-    uLong value = crc;
-    for (; length > 0;) {
-        const std::size_t piece = length < kPiece ? length : kPiece;
-        value = crc32(value, data, static_cast<uInt>(piece));
-        data += piece;
-        length -= piece;
-    }
-    return static_cast<std::uint32_t>(value);
-#endif
 }
 
 }  // namespace vbf

@@ -1,15 +1,12 @@
+// The x86 unit: PCLMULQDQ folds 128 bits at a time, VPCLMULQDQ with AVX-512 four times as
+// many; which of them runs is chosen when the processor is known.
 #include "Crc16Folding.h"
 
 #include "Checksums.h"
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define VBF_CRC16_FOLDING 1
 #include <immintrin.h>
-#endif
 
 namespace vbf {
-
-#if VBF_CRC16_FOLDING
 
 namespace {
 
@@ -151,14 +148,5 @@ std::uint16_t Crc16ByFolding(const unsigned char* data, std::size_t length, std:
     }
     return FoldNarrow(data, length, crc);
 }
-
-#else
-
-bool Crc16FoldingAvailable() { return false; }
-std::uint16_t Crc16ByFolding(const unsigned char* data, std::size_t length, std::uint16_t crc) {
-    return Crc16ByTables(data, length, crc);
-}
-
-#endif
 
 }  // namespace vbf

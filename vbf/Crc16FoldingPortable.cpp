@@ -1,0 +1,14 @@
+// Processors without carry-less multiplication here: the tables do all of it.
+#include "Crc16Folding.h"
+
+#include "Checksums.h"
+
+namespace vbf {
+
+bool Crc16FoldingAvailable() { return false; }
+
+std::uint16_t Crc16ByFolding(const unsigned char* data, std::size_t length, std::uint16_t crc) {
+    return Crc16ByTables(data, length, crc);
+}
+
+}  // namespace vbf
