@@ -34,11 +34,6 @@ bool Converter::InOnePass(const std::string& file) const {
 
 bool Converter::ConvertInOnePass(const std::string& file) {
     const std::string output = SingleOutputName(options_, file);
-    const std::string forbidden = ForbiddenOutput(file, output);
-    if (!forbidden.empty()) {
-        Complain(file, forbidden);
-        return false;
-    }
     const bool pipe = file == "-";
     std::error_code error;
     const std::unique_ptr<std::FILE, FileCloser> opened(pipe ? nullptr
@@ -57,7 +52,8 @@ bool Converter::ConvertInOnePass(const std::string& file) {
     ImageSink sink(cannotOpen ? nullptr : &image, pipe ? &extents : nullptr);
     vbf::StreamOptions reading;
     if (!options_.verify && !pipe) {  // large stored blocks may then be copied by the system, unread
-        reading.copyUnreadWithin = fs::file_size(fs::u8path(file), error);
+        const std::uintmax_t size = fs::file_size(fs::u8path(file), error);
+        reading.copyUnreadWithin = error ? 0 : size;
     }
     const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, reading);
     if (const auto refusal = StreamRefusal(stream)) {
@@ -68,9 +64,14 @@ bool Converter::ConvertInOnePass(const std::string& file) {
         return false;
     }
     if (!sink.InOrderApart()) {
-        const std::vector<vbf::DataBlock> blocks =
-            pipe ? AllBlocks(extents, stream.blocks) : ImageBlocksOf(file);
-        WarnOfOverlaps(file, DescribeOverlaps(blocks, vbf::FindOverlaps(blocks)));
+        WarnOfOverlaps(file, pipe ? AllBlocks(extents, stream.blocks) : ImageBlocksOf(file));
+    }
+    // The output's file is checked last, as for the formats read into memory: only its
+    // temporary file exists yet.
+    const std::string forbidden = ForbiddenOutput(file, output);
+    if (!forbidden.empty()) {
+        Complain(file, forbidden);
+        return false;
     }
     error = cannotOpen ? cannotOpen : image.Flush();
     if (!error) {
@@ -142,6 +143,14 @@ void Converter::WarnOfOverlaps(const std::string& file, const std::vector<std::s
     for (const std::string& overlap : overlaps) {
         Complain(file, "warning: " + overlap + "; the later block wins");
     }
+}
+
+void Converter::WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const {
+    if (!blocks) {
+        Complain(file, "warning: blocks overlap, the later ones winning; the file could not be read again to name them");
+        return;
+    }
+    WarnOfOverlaps(file, DescribeOverlaps(*blocks, vbf::FindOverlaps(*blocks)));
 }
 
 void Converter::Made(const std::string& file, const std::string& output, std::uint64_t size) {

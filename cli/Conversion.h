@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockWriter.h"
 #include "FileIdentity.h"
 #include "Options.h"
 #include "Verification.h"
@@ -30,6 +31,8 @@ private:
     bool AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,
                          const std::optional<vbf::FileChecksumCheck>& fileChecksum) const;
     void WarnOfOverlaps(const std::string& file, const std::vector<std::string>& overlaps) const;
+    // The overlaps among `blocks` (none: they could not be found again).
+    void WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const;
     // Why writing `output` for `file` must not happen, or nothing.
     std::string ForbiddenOutput(const std::string& file, const std::string& output) const;
     // Prints an output made and remembers it.

@@ -48,16 +48,19 @@ bool ImageSink::CopyUnread(const vbf::StreamedBlock& block, std::uint64_t positi
     return true;
 }
 
-std::vector<vbf::DataBlock> ImageBlocksOf(const std::string& file) {
+std::optional<std::vector<vbf::DataBlock>> ImageBlocksOf(const std::string& file) {
     std::error_code error;
     const std::unique_ptr<std::FILE, FileCloser> input(
         vbf::platform::OpenForReading(std::filesystem::u8path(file), error));
     if (!input) {
-        return {};
+        return std::nullopt;
     }
     std::deque<Extent> extents;
     ImageSink sink(nullptr, &extents);
     const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), sink);
+    if (!stream.Delivered()) {  // the file changed or could not be read
+        return std::nullopt;
+    }
     return AllBlocks(extents, stream.blocks);
 }
 

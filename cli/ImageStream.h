@@ -3,6 +3,7 @@
 // read, and the blocks' order tells whether any may overlap another.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,5 @@ private:
 std::vector<vbf::DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks);
 
 // Every block of a container with its place in the image and the length of its data (the
-// data itself not kept), read again from `file`; empty when it cannot be read again.
-std::vector<vbf::DataBlock> ImageBlocksOf(const std::string& file);
+// data itself not kept), read again from `file`; none when it cannot be read again whole.
+std::optional<std::vector<vbf::DataBlock>> ImageBlocksOf(const std::string& file);

@@ -244,9 +244,10 @@ private:
         const std::uint16_t stored =
             trailerLength == kTrailerSize ? static_cast<std::uint16_t>(trailer[0] << 8 | trailer[1]) : 0;
         in_.Consume(trailerLength);
-        if (!delivering_ || !checked_) return;
+        if (!delivering_) return;
         const TrailerCheck check{block.index, block.address, trailerLength, stored, crc16_};
-        if (check.Fails() || !check.Whole()) result_.trailerProblems.push_back(check);
+        // Data copied unread has no CRC to compare; a trailer cut off is still told.
+        if ((checked_ && check.Fails()) || !check.Whole()) result_.trailerProblems.push_back(check);
     }
 
     void CheckFile() {

@@ -56,9 +56,11 @@ std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* 
     while (length > 0) {
         const ssize_t moved = copy_file_range(fileno(from), &fromAt, fileno(to), &toAt, length, 0);
         if (moved < 0 && errno == EINTR) continue;
-        if (moved < 0 && !copied && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
-            return {};  // nothing copied: the caller passes the bytes itself
-        }
+        // Some file systems refuse, and some copy nothing without saying why: before the first
+        // byte, the caller then passes the bytes itself.
+        const bool refused =
+            moved == 0 || (moved < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP));
+        if (moved <= 0 && !copied && refused) return {};
         if (moved < 0) return LastError();
         if (moved == 0) return std::make_error_code(std::errc::io_error);  // the input ended early
         copied = true;

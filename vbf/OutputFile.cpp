@@ -21,7 +21,7 @@ constexpr int kNameAttempts = 100;
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
 // The file that writing `target` means: where its chain of links ends.
-std::error_code ResolveLinks(fs::path target, fs::path& destination, bool& exists) {
+std::error_code ResolveLinks(fs::path target, fs::path& destination) {
     for (int links = 0;; ++links) {
         std::error_code error;
         const fs::file_status status = fs::symlink_status(target, error);
@@ -30,7 +30,6 @@ std::error_code ResolveLinks(fs::path target, fs::path& destination, bool& exist
                 return fs::is_directory(status) ? std::make_error_code(std::errc::is_a_directory)
                                                 : make_error_code(FileError::NotARegularFile);
             }
-            exists = fs::exists(status);
             destination = std::move(target);
             return {};
         }
@@ -43,6 +42,12 @@ std::error_code ResolveLinks(fs::path target, fs::path& destination, bool& exist
         }
         target = target.parent_path() / link;
     }
+}
+
+// Whether something is at `path`, or whether that cannot be told.
+bool MayExist(const fs::path& path) {
+    std::error_code unknown;
+    return fs::exists(path, unknown) || unknown;
 }
 
 std::string RandomTag() {
@@ -79,7 +84,7 @@ void OutputFile::Abandon() noexcept {
 
 std::error_code OutputFile::Open(const fs::path& target) {
     Abandon();
-    if (const std::error_code error = ResolveLinks(target, destination_, replacesFile_)) {
+    if (const std::error_code error = ResolveLinks(target, destination_)) {
         return error;
     }
     std::error_code error;
@@ -148,7 +153,9 @@ std::error_code OutputFile::Finish() {
     std::error_code error;
     if (std::fflush(file_) != 0) {
         error = LastError();
-    } else if (replacesFile_) {
+    } else if (MayExist(destination_)) {
+        // A new output goes into place unsynced, as a copy would: nothing of the user's is at
+        // stake then.
         error = platform::SyncToDisk(file_);
     }
     const int closed = std::fclose(file_);

@@ -76,7 +76,6 @@ private:
     std::filesystem::path destination_;
     std::filesystem::path temporary_;
     std::FILE* file_ = nullptr;
-    bool replacesFile_ = false;  // whether the destination existed when opened
 };
 
 // Writes `size` bytes of `data` as the whole new content of `target`, through an OutputFile.

@@ -270,15 +270,19 @@ class SafeOutputTest(ProgramTest):
                 self.assertEqual(source.read_bytes(), GOOD)
 
     def test_two_inputs_with_one_output_name(self):
+        """The second file is read and checked before its output is refused, as every format
+        does it: its warnings come first."""
         other = vbfgen.vbf([(0x40, b"\x99")])
         self.write("a/ecu.vbf", GOOD)
-        self.write("b/ecu.vbf", other)
+        self.write("b/ecu.vbf", vbfgen.vbf([(0x40, b"\x99\x98"), (0x41, b"\x97")]))
         self.write("c.vbf", other)
         (self.dir / "out").mkdir()
         status, out, err = self.run_program("-o", "out", "a/ecu.vbf", "b/ecu.vbf", "c.vbf")
         self.assertEqual(status, 1)
         self.assertEqual(out, f"a/ecu.vbf -> out/ecu.bin ({GOOD_SIZE} bytes)\nc.vbf -> out/c.bin (65 bytes)\n")
-        self.assertEqual(err, "vbf2bin: b/ecu.vbf: the output out/ecu.bin was already written from a/ecu.vbf"
+        self.assertEqual(err, "vbf2bin: b/ecu.vbf: warning: block 2 at 0x00000041 overlaps block 1 at 0x00000040;"
+                              " the later block wins\n"
+                              "vbf2bin: b/ecu.vbf: the output out/ecu.bin was already written from a/ecu.vbf"
                               " in this run; choose another folder with -o\n")
         self.assertEqual((self.dir / "out/ecu.bin").read_bytes(), image_of(TWO_BLOCKS))
 
@@ -371,13 +375,17 @@ class CompressedTest(ProgramTest):
         """Without verification a large stored block may be copied by the system unread: the
         image is the same, and only its trailer goes unchecked."""
         large = os.urandom(3 << 20)
-        blocks = [(0x100, b"head"), vbfgen.block(0x200, large, b"\x00\x00"), (0x40, b"tail")]
+        blocks = [(0x100, b"head"), vbfgen.block(0x200, large, b"\x00\x00"), (0x40, b"tail"),
+                  vbfgen.block(0x600000, large, b"\x00")]
         self.write("ecu.vbf", vbfgen.vbf(blocks))
         status, _, err = self.run_program("--no-verify", "ecu.vbf")
         self.assertEqual(status, 0)
-        self.assertNotIn("block 2", err)  # copied unread, so not checked
-        expected = bytearray(0x200 + len(large))
-        expected[0x100:0x104], expected[0x200:], expected[0x40:0x44] = b"head", large, b"tail"
+        # Copied unread, so not checked; a trailer that the file cuts off is still told.
+        self.assertEqual(err, "vbf2bin: ecu.vbf: warning: block 4 at 0x00600000: the file ends inside its trailer;"
+                              " not checked\n")
+        expected = bytearray(0x600000 + len(large))
+        expected[0x100:0x104], expected[0x200:0x200 + len(large)], expected[0x40:0x44] = b"head", large, b"tail"
+        expected[0x600000:] = large
         self.assertEqual((self.dir / "ecu.bin").read_bytes(), bytes(expected))
         status, _, err = self.run_program("ecu.vbf")
         self.assertEqual(status, 1)
