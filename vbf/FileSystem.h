@@ -21,8 +21,6 @@ std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data,
 // system or the file systems cannot.
 std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* to, std::uint64_t toOffset,
                           std::uint64_t length, bool& copied);
-// Reads `size` bytes at `offset` of `file`, whatever its reading position.
-std::error_code ReadAt(std::FILE* file, std::uint64_t offset, void* data, std::size_t size);
 // Moves the reading position of `file` to `offset`.
 std::error_code SeekTo(std::FILE* file, std::uint64_t offset);
 // Asks the system to put the file's written bytes on the disk.

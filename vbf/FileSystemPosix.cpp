@@ -72,20 +72,6 @@ std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* 
     return {};
 }
 
-std::error_code ReadAt(std::FILE* file, std::uint64_t offset, void* data, std::size_t size) {
-    auto* bytes = static_cast<unsigned char*>(data);
-    while (size > 0) {
-        const ssize_t got = pread(fileno(file), bytes, size, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return LastError();
-        if (got == 0) return std::make_error_code(std::errc::io_error);  // the file ended early
-        bytes += got;
-        offset += static_cast<std::uint64_t>(got);
-        size -= static_cast<std::size_t>(got);
-    }
-    return {};
-}
-
 std::error_code SeekTo(std::FILE* file, std::uint64_t offset) {
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? std::error_code() : LastError();
 }

@@ -49,13 +49,6 @@ std::error_code CopyRange(std::FILE*, std::uint64_t, std::FILE*, std::uint64_t, 
     return {};
 }
 
-std::error_code ReadAt(std::FILE* file, std::uint64_t offset, void* data, std::size_t size) {
-    if (_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) != 0 || std::fread(data, 1, size, file) != size) {
-        return std::ferror(file) ? LastCrtError() : std::make_error_code(std::errc::io_error);
-    }
-    return {};
-}
-
 std::error_code SeekTo(std::FILE* file, std::uint64_t offset) {
     return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? std::error_code() : LastCrtError();
 }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "FileSystem.h"
-
 namespace vbf {
 
 PositionedImage::PositionedImage(PositionedSink& file, unsigned char fill)
@@ -54,21 +52,14 @@ void PositionedImage::FillUpTo(std::uint64_t offset) {
 
 bool PositionedImage::CopyUnread(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset,
                                  std::uint64_t length) {
-    // The system copies whole pages of the output fastest: the bytes before the first page
-    // boundary are read and written here, after the rest.
-    const std::size_t head = static_cast<std::size_t>(std::min<std::uint64_t>(length, (kPage - offset % kPage) % kPage));
     Flush();
     FillUpTo(offset);
     bool copied = false;
     if (!error_) {
-        error_ = file_.CopyAt(offset + head, input, inputOffset + head, length - head, copied);
+        error_ = file_.CopyAt(offset, input, inputOffset, length, copied);
     }
     if (!copied && !error_) {
         return false;
-    }
-    if (!error_ && head > 0) {
-        error_ = platform::ReadAt(input, inputOffset, gather_.get(), head);
-        if (!error_) error_ = file_.WriteAt(offset, gather_.get(), head);
     }
     covered_ = std::max(covered_, offset + length);
     return true;

@@ -53,7 +53,6 @@ private:
     void FillUpTo(std::uint64_t offset);
 
     static constexpr std::size_t kGatherCapacity = std::size_t{256} << 10;
-    static constexpr std::uint64_t kPage = 4096;
     // A gap this short inside gathered pieces costs less written than a second write.
     static constexpr std::size_t kLargestGatheredGap = 4096;
 
