@@ -26,8 +26,8 @@ std::error_code SeekTo(std::FILE* file, std::uint64_t offset);
 // Asks the system to put the file's written bytes on the disk.
 std::error_code SyncToDisk(std::FILE* file);
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new one, never
-// a mix, whatever happens meanwhile.
-std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// a mix, whatever happens meanwhile. `durable`: the new name is on the disk on return.
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, bool durable);
 // Makes `stream` pass bytes through unchanged, whatever mode it was opened in: Windows turns
 // line feeds into CR LF pairs in text mode.
 void SetBinaryMode(std::FILE* stream);

@@ -80,9 +80,12 @@ std::error_code SyncToDisk(std::FILE* file) {
     return fsync(fileno(file)) == 0 ? std::error_code() : LastError();
 }
 
-std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, bool durable) {
     if (std::rename(from.c_str(), to.c_str()) != 0) {
         return LastError();
+    }
+    if (!durable) {
+        return {};
     }
     // The new name is on the disk only once the folder that holds it is. A folder that cannot
     // be opened or synced takes nothing from the replacement itself, which has happened.

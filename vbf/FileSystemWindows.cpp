@@ -57,8 +57,9 @@ std::error_code SyncToDisk(std::FILE* file) {
     return _commit(_fileno(file)) == 0 ? std::error_code() : LastCrtError();
 }
 
-std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, bool durable) {
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+    if (!MoveFileExW(from.c_str(), to.c_str(), flags)) {
         return LastWindowsError();
     }
     return {};

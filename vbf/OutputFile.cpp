@@ -84,6 +84,7 @@ void OutputFile::Abandon() noexcept {
 
 std::error_code OutputFile::Open(const fs::path& target) {
     Abandon();
+    durable_ = false;
     if (const std::error_code error = ResolveLinks(target, destination_)) {
         return error;
     }
@@ -154,8 +155,9 @@ std::error_code OutputFile::Finish() {
     if (std::fflush(file_) != 0) {
         error = LastError();
     } else if (MayExist(destination_)) {
-        // A new output goes into place unsynced, as a copy would: nothing of the user's is at
-        // stake then.
+        // It replaces a file: on the disk before it takes the old one's place. A new output
+        // goes into place unsynced, as a copy would: nothing of the user's is at stake then.
+        durable_ = true;
         error = platform::SyncToDisk(file_);
     }
     const int closed = std::fclose(file_);
@@ -173,7 +175,7 @@ std::error_code OutputFile::Publish() {
     if (file_ || temporary_.empty()) {  // not finished, or already published or abandoned
         return std::make_error_code(std::errc::bad_file_descriptor);
     }
-    const std::error_code error = platform::RenameOver(temporary_, destination_);
+    const std::error_code error = platform::RenameOver(temporary_, destination_, durable_);
     if (!error) {
         temporary_.clear();  // it is the destination now
     }

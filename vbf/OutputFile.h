@@ -76,6 +76,7 @@ private:
     std::filesystem::path destination_;
     std::filesystem::path temporary_;
     std::FILE* file_ = nullptr;
+    bool durable_ = false;  // the finished file replaces one, and is on the disk
 };
 
 // Writes `size` bytes of `data` as the whole new content of `target`, through an OutputFile.

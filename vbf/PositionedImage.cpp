@@ -6,7 +6,11 @@
 namespace vbf {
 
 PositionedImage::PositionedImage(PositionedSink& file, unsigned char fill)
-    : file_(file), fill_(fill), gather_(new unsigned char[kGatherCapacity]) {}
+    : file_(file),
+      fill_(fill),
+      fills_(std::uint64_t{fill} * 0x0101010101010101u),
+      // Room for the eight fill bytes that Gather may store past a gap at the window's end.
+      gather_(new unsigned char[kGatherCapacity + sizeof fills_]) {}
 
 void PositionedImage::WriteElsewhere(std::uint64_t offset, const unsigned char* data, std::size_t length) {
     if (error_ || length == 0) {
@@ -17,8 +21,6 @@ void PositionedImage::WriteElsewhere(std::uint64_t offset, const unsigned char* 
     Flush();
     if (startsNewGathering) {
         FillUpTo(offset);
-        // Gaps between the pieces gathered are then fill already.
-        std::memset(gather_.get(), fill_, kGatherCapacity);
         gathering_ = true;
         gatherStart_ = offset;
         covered_ = offset;

@@ -43,7 +43,18 @@ private:
                offset + length - gatherStart_ <= kGatherCapacity;
     }
     void Gather(std::uint64_t offset, const unsigned char* data, std::size_t length) {
-        std::memcpy(gather_.get() + (offset - gatherStart_), data, length);
+        unsigned char* const window = gather_.get();
+        if (offset > covered_) {
+            // The gaps between many tiny blocks are a few bytes: one store of eight fill bytes
+            // (the bytes past the gap are overwritten or lie beyond what is written).
+            const std::uint64_t gap = offset - covered_;
+            if (gap <= sizeof fills_) {
+                std::memcpy(window + (covered_ - gatherStart_), &fills_, sizeof fills_);
+            } else {
+                std::memset(window + (covered_ - gatherStart_), fill_, gap);
+            }
+        }
+        std::memcpy(window + (offset - gatherStart_), data, length);
         covered_ = std::max(covered_, offset + length);
     }
     // Starts gathering anew, or writes the piece through.
@@ -58,9 +69,10 @@ private:
 
     PositionedSink& file_;
     const unsigned char fill_;
+    const std::uint64_t fills_;  // eight fill bytes
     std::unique_ptr<unsigned char[]> gather_;
-    // The gathered bytes are the image's [gatherStart_, covered_) when gathering_, and fill
-    // after that. Every offset below covered_ holds data or fill, in the file or gathered.
+    // The gathered bytes are the image's [gatherStart_, covered_) when gathering_. Every
+    // offset below covered_ holds data or fill, in the file or gathered.
     bool gathering_ = false;
     std::uint64_t gatherStart_ = 0;
     std::uint64_t covered_ = 0;

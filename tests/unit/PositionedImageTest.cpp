@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"TinyPiecesWithSmallGapsGatherIntoOneWrite", TinyPiecesEightApart(1000), 1},
         PlacementCase{"ALaterPieceInsideTheGatheredOnesWins", {{0x10, 8}, {0x20, 8}, {0x14, 8}}, 2},
         PlacementCase{"APieceBelowTheGatheredOnesLandsOnTopOfThem", {{0x100, 8}, {0x108, 8}, {0xFC, 16}}, 3},
+        PlacementCase{"GapsUpToAPageAreFilledAmongTheGathered", {{0, 4}, {104, 4}, {4204, 4}}, 1},
         PlacementCase{"AWideGapStartsAnotherGathering", {{0, 4}, {0x10000, 4}, {0x10004, 4}}, 4},
         PlacementCase{"ALargePieceGoesStraightThroughAfterTheGathered", {{0, 4}, {2, kLarge}, {8, 4}}, 6},
         PlacementCase{"PiecesFillingMoreThanOneGathering", TinyPiecesEightApart(70000), 4},
