@@ -21,10 +21,10 @@
 
 namespace {
 
-// Decoded data is capped low so that a tiny stream cannot ask for gigabytes, and images are
-// kept small, so that the runs stay fast.
-constexpr std::uint64_t kDecodedLimit = std::uint64_t{1} << 20;
+// Images are kept small, so that the runs stay fast: the blocks as stored end within this,
+// and decoded data, which a tiny stream can make large, may not pass it either.
 constexpr std::uint64_t kLargestImage = std::uint64_t{1} << 16;
+constexpr std::uint64_t kDecodedLimit = kLargestImage;
 
 class MemoryFile : public vbf::PositionedSink, public vbf::ByteSink {
 public:
@@ -44,7 +44,9 @@ public:
     explicit ImageOf(vbf::PositionedImage& image) : image_(image) {}
     void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override {
-        image_.Write((block.address & vbf::kImageAddressMask) + position, data, length);
+        const std::uint64_t offset = (block.address & vbf::kImageAddressMask) + position;
+        // Only a file that is refused later has data this far: its image is not compared.
+        if (offset + length <= kLargestImage + kDecodedLimit) image_.Write(offset, data, length);
     }
 
 private:
