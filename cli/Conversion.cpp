@@ -13,14 +13,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
 bool Converter::Convert(const std::string& file) {
     return InOnePass(file) ? ConvertInOnePass(file) : ConvertInMemory(file);
 }
@@ -36,7 +28,7 @@ bool Converter::ConvertInOnePass(const std::string& file) {
     const std::string output = SingleOutputName(options_, file);
     const bool pipe = file == "-";
     std::error_code error;
-    const std::unique_ptr<std::FILE, FileCloser> opened(pipe ? nullptr
+    const vbf::platform::OpenedFile opened(pipe ? nullptr
                                                              : vbf::platform::OpenForReading(fs::u8path(file), error));
     if (!pipe && !opened) {
         Complain(file, OpenRefusal(error));

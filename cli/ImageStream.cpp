@@ -7,14 +7,6 @@
 #include "Container.h"
 #include "FileSystem.h"
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
 std::uint64_t ImageSink::Place(const vbf::StreamedBlock& block, std::uint64_t position, std::uint64_t length) {
     const std::uint64_t offset = (block.address & vbf::kImageAddressMask) + position;
     if (position == 0 && offset < end_) {
@@ -50,7 +42,7 @@ bool ImageSink::CopyUnread(const vbf::StreamedBlock& block, std::uint64_t positi
 
 std::optional<std::vector<vbf::DataBlock>> ImageBlocksOf(const std::string& file) {
     std::error_code error;
-    const std::unique_ptr<std::FILE, FileCloser> input(
+    const vbf::platform::OpenedFile input(
         vbf::platform::OpenForReading(std::filesystem::u8path(file), error));
     if (!input) {
         return std::nullopt;

@@ -91,17 +91,6 @@ private:
     bool skipped_ = false;
 };
 
-using Decoder = Status (*)(const unsigned char*, std::size_t, std::vector<unsigned char>&, std::uint64_t);
-
-Decoder DecoderOf(Compression compression) {
-    switch (compression) {
-    case Compression::Lzss: return DecodeLzss;
-    case Compression::Lzma: return DecodeLzma;
-    case Compression::Stored: break;
-    }
-    return nullptr;
-}
-
 class ContainerReader {
 public:
     ContainerReader(std::FILE* input, BlockDataSink& sink, const StreamOptions& options)

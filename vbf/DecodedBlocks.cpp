@@ -4,21 +4,6 @@
 
 namespace vbf {
 
-namespace {
-
-using Decoder = Status (*)(const unsigned char*, std::size_t, std::vector<unsigned char>&, std::uint64_t);
-
-Decoder DecoderOf(Compression compression) {
-    switch (compression) {
-    case Compression::Lzss: return DecodeLzss;
-    case Compression::Lzma: return DecodeLzma;
-    case Compression::Stored: break;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 DecodedBlocks DecodeBlocks(const unsigned char* input, std::uint64_t inputLength, const BlockScan& scan,
                            Compression compression, std::uint64_t limit) {
     DecodedBlocks result;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DataFormat.h"
 #include "Status.h"
 
 namespace vbf {
@@ -22,5 +23,17 @@ Status DecodeLzss(const unsigned char* stored, std::size_t length, std::vector<u
                   std::uint64_t limit);
 Status DecodeLzma(const unsigned char* stored, std::size_t length, std::vector<unsigned char>& out,
                   std::uint64_t limit);
+
+using Decoder = Status (*)(const unsigned char*, std::size_t, std::vector<unsigned char>&, std::uint64_t);
+
+// The decoder of a compression; null for stored data.
+inline Decoder DecoderOf(Compression compression) {
+    switch (compression) {
+    case Compression::Lzss: return DecodeLzss;
+    case Compression::Lzma: return DecodeLzma;
+    case Compression::Stored: break;
+    }
+    return nullptr;
+}
 
 }  // namespace vbf

@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace vbf::platform {
 
 // Opens `path` for reading in binary mode.
 std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& error);
+// Closes a file opened here when its owner goes.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
 // Creates `path` for writing in binary mode; fails when anything of that name exists.
 std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error);
 // Writes `size` bytes at `offset` of a file that is written only so; the file grows as

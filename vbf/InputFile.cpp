@@ -10,17 +10,9 @@
 
 namespace vbf {
 
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
-
 InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLimit) {
     InputFile input;
-    const std::unique_ptr<std::FILE, FileCloser> file(platform::OpenForReading(path, input.error));
+    const platform::OpenedFile file(platform::OpenForReading(path, input.error));
     if (!file) {
         input.status = Status::OpenFailed;
         return input;
