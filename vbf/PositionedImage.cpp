@@ -13,7 +13,7 @@ PositionedImage::PositionedImage(PositionedSink& file, unsigned char fill)
       gather_(new unsigned char[kGatherCapacity + sizeof fills_]) {}
 
 void PositionedImage::WriteElsewhere(std::uint64_t offset, const unsigned char* data, std::size_t length) {
-    if (error_ || length == 0) {
+    if (error_) {
         return;
     }
     const bool startsNewGathering = offset >= covered_ && length < kGatherCapacity / 2;

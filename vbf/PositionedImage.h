@@ -21,6 +21,9 @@ public:
     PositionedImage(PositionedSink& file, unsigned char fill);
 
     void Write(std::uint64_t offset, const unsigned char* data, std::size_t length) {
+        if (length == 0) {
+            return;
+        }
         if (FitsGathered(offset, length)) {
             Gather(offset, data, length);
         } else {

@@ -58,6 +58,7 @@ TEST_P(PositionedImageCases, WritesWhatThePiecesMakeInFileOrder) {
             std::vector<unsigned char> data(piece.length);
             for (unsigned char& byte : data) byte = next++ | 1;  // never a fill byte
             image.Write(piece.offset, data.data(), data.size());
+            if (piece.length == 0) continue;  // holds nothing, as an empty block in memory
             if (model.size() < piece.offset + piece.length) model.resize(piece.offset + piece.length, fill);
             std::copy(data.begin(), data.end(), model.begin() + static_cast<std::ptrdiff_t>(piece.offset));
         }
