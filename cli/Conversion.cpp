@@ -28,8 +28,7 @@ bool Converter::ConvertInOnePass(const std::string& file) {
     const std::string output = SingleOutputName(options_, file);
     const bool pipe = file == "-";
     std::error_code error;
-    const vbf::platform::OpenedFile opened(pipe ? nullptr
-                                                             : vbf::platform::OpenForReading(fs::u8path(file), error));
+    const vbf::platform::OpenedFile opened(pipe ? nullptr : vbf::platform::OpenForReading(fs::u8path(file), error));
     if (!pipe && !opened) {
         Complain(file, OpenRefusal(error));
         return false;

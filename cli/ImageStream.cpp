@@ -7,8 +7,15 @@
 #include "Container.h"
 #include "FileSystem.h"
 
+namespace {
+
+// Where a block's data goes in the image: its address under the 24-bit rule.
+std::uint32_t ImageStart(const vbf::StreamedBlock& block) { return block.address & vbf::kImageAddressMask; }
+
+}  // namespace
+
 std::uint64_t ImageSink::Place(const vbf::StreamedBlock& block, std::uint64_t position, std::uint64_t length) {
-    const std::uint64_t offset = (block.address & vbf::kImageAddressMask) + position;
+    const std::uint64_t offset = ImageStart(block) + position;
     if (position == 0 && offset < end_) {
         inOrderApart_ = false;
     }
@@ -16,7 +23,7 @@ std::uint64_t ImageSink::Place(const vbf::StreamedBlock& block, std::uint64_t po
     if (extents_) {
         extents_->resize(std::max(extents_->size(), block.index + 1));
         Extent& extent = (*extents_)[block.index];
-        extent.offset = block.address & vbf::kImageAddressMask;
+        extent.offset = ImageStart(block);
         extent.length += length;
     }
     return offset;
@@ -32,8 +39,7 @@ void ImageSink::Data(const vbf::StreamedBlock& block, std::uint64_t position, co
 
 bool ImageSink::CopyUnread(const vbf::StreamedBlock& block, std::uint64_t position, std::FILE* input,
                            std::uint64_t inputOffset, std::uint64_t length) {
-    const std::uint64_t offset = (block.address & vbf::kImageAddressMask) + position;
-    if (!image_ || !image_->CopyUnread(offset, input, inputOffset, length)) {
+    if (!image_ || !image_->CopyUnread(ImageStart(block) + position, input, inputOffset, length)) {
         return false;
     }
     Place(block, position, length);

@@ -24,9 +24,9 @@ class InputBuffer {
 public:
     explicit InputBuffer(std::FILE* file) : file_(file), bytes_(new unsigned char[kReadSize]) {}
 
-    // Reads until `wanted` bytes are at hand or the input ends; the bytes at hand.
     std::FILE* File() const { return file_; }
 
+    // Reads until `wanted` bytes are at hand or the input ends; the bytes at hand.
     std::size_t Fill(std::size_t wanted) {
         if (end_ - begin_ >= wanted) {
             return end_ - begin_;
@@ -48,6 +48,7 @@ public:
         return end_ - begin_;
     }
 
+    std::size_t AtHand() const { return end_ - begin_; }
     const unsigned char* Data() const { return bytes_.get() + begin_; }
     void Consume(std::size_t count) { begin_ += count; }
     // The offset in the input of the next byte at hand.
@@ -201,9 +202,10 @@ private:
     }
 
     // The rest of a stored block, when nothing is at hand of it, offered to the sink to copy.
+    // The length comes first: it ends the question at once for every small block.
     bool CopiedUnread(const StreamedBlock& block, std::uint64_t position, std::uint64_t rest) {
         const std::uint64_t at = in_.Offset();
-        if (in_.Fill(0) != 0 || rest < kCopyUnreadMinimum || at + rest > options_.copyUnreadWithin ||
+        if (rest < kCopyUnreadMinimum || in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin ||
             !sink_.CopyUnread(block, position, in_.File(), at, rest)) {
             return false;
         }
@@ -252,10 +254,10 @@ private:
     InputBuffer in_;
     BlockDataSink& sink_;
     const StreamOptions options_;
-    bool checked_ = true;  // the current block's data all passed through the CRC
     StreamedContainer result_;
     Decoder decode_ = nullptr;
     bool delivering_ = false;  // the current block's data goes to the sink
+    bool checked_ = true;      // and all of it passed through the CRC
     std::uint16_t crc16_ = 0xFFFF;
     std::vector<unsigned char> stored_;   // a compressed block's data
     std::vector<unsigned char> decoded_;  // and what it decodes to
