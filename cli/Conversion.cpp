@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "FileSystem.h"
-#include "ImageStream.h"
+#include "BinaryWriter.h"
+#include "PlacingSink.h"
 #include "LoadedInput.h"
 #include "Messages.h"
 #include "MemoryMap.h"
@@ -13,19 +14,39 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// An output written in place, and the file that it becomes.
+struct InPlace {
+    InPlace(const std::string& output, unsigned char fill) : cannotOpen(file.Open(fs::u8path(output))), image(file, fill) {}
+
+    vbf::OutputFile file;
+    const std::error_code cannotOpen;
+    vbf::PositionedImage image;
+};
+
+std::string ReadRefusal(const std::error_code& error) { return "cannot read: " + error.message(); }
+
+}  // namespace
+
 bool Converter::Convert(const std::string& file) {
-    return InOnePass(file) ? ConvertInOnePass(file) : ConvertInMemory(file);
-}
-
-// Standard output takes no positioned writes; a device is refused by the reading in memory.
-bool Converter::InOnePass(const std::string& file) const {
-    std::error_code error;
-    return options_.format->oneImage && SingleOutputName(options_, file) != "-" &&
-           (file == "-" || fs::is_regular_file(fs::u8path(file), error));
-}
-
-bool Converter::ConvertInOnePass(const std::string& file) {
+    if (options_.format->OneFilePerBlock()) {
+        return ConvertInMemory(file);
+    }
     const std::string output = SingleOutputName(options_, file);
+    return Streams(file, output) ? ConvertStreaming(file, output) : ConvertInMemory(file);
+}
+
+// A device is refused by the reading in memory.
+bool Converter::Streams(const std::string& file, const std::string& output) const {
+    if (file == "-") {
+        return options_.format->positioned && !options_.format->spanFirst && output != "-";
+    }
+    std::error_code error;
+    return fs::is_regular_file(fs::u8path(file), error);
+}
+
+bool Converter::ConvertStreaming(const std::string& file, const std::string& output) {
     const bool pipe = file == "-";
     std::error_code error;
     const vbf::platform::OpenedFile opened(pipe ? nullptr : vbf::platform::OpenForReading(fs::u8path(file), error));
@@ -35,27 +56,50 @@ bool Converter::ConvertInOnePass(const std::string& file) {
     }
     std::FILE* const input = pipe ? stdin : opened.get();
     vbf::platform::SetBinaryMode(input);
-    vbf::OutputFile out;
-    const std::error_code cannotOpen = out.Open(fs::u8path(output));
-    vbf::PositionedImage image(out, options_.fill);
+    return options_.format->positioned && output != "-" ? WriteInPlace(file, input, output)
+                                                         : WriteInOrder(file, input, output);
+}
+
+bool Converter::WriteInPlace(const std::string& file, std::FILE* input, const std::string& output) {
+    const Format& format = *options_.format;
+    const bool pipe = file == "-";
+    // A binary at real addresses starts at its lowest address, taken to be the first one's
+    // until data lies lower, and spans no more than it may; the image starts at 0.
+    const std::optional<std::uint64_t> base = format.spanFirst ? std::nullopt : std::optional<std::uint64_t>(0);
+    const std::uint64_t limit = format.spanFirst ? vbf::BinaryWriter::kMaxSpan : UINT64_MAX;
+    auto out = std::make_unique<InPlace>(output, options_.fill);
     // A pipe cannot be read again to name overlapping blocks: the blocks' places are kept.
     std::deque<Extent> extents;
-    ImageSink sink(cannotOpen ? nullptr : &image, pipe ? &extents : nullptr);
-    vbf::StreamOptions reading;
-    if (!options_.verify && !pipe) {  // large stored blocks may then be copied by the system, unread
-        const std::uintmax_t size = fs::file_size(fs::u8path(file), error);
-        reading.copyUnreadWithin = error ? 0 : size;
+    PlacingSink sink(format.realAddresses, pipe ? &extents : nullptr);
+    if (!out->cannotOpen) {
+        sink.WriteTo(out->image, base, limit);
     }
+    const vbf::StreamOptions reading = ReadingOf(file);
     const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, reading);
-    if (const auto refusal = StreamRefusal(stream)) {
-        Complain(file, *refusal);
+    if (!AcceptStream(file, stream)) {
         return false;
     }
-    if (!AcceptChecksums(file, stream.trailerProblems, stream.fileChecksum)) {
+    const DataShape& shape = sink.Shape();
+    if (!shape.InOrderApart()) {
+        WarnOfOverlaps(file, pipe ? AllBlocks(extents, stream.blocks) : BlocksOf(file, format.realAddresses));
+    }
+    if (!AcceptSpan(file, shape.Start(), shape.End())) {
         return false;
     }
-    if (!sink.InOrderApart()) {
-        WarnOfOverlaps(file, pipe ? AllBlocks(extents, stream.blocks) : ImageBlocksOf(file));
+    if (sink.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
+        out = std::make_unique<InPlace>(output, options_.fill);
+        if (const std::error_code cannotSeek = vbf::platform::SeekTo(input, 0)) {
+            Complain(file, ReadRefusal(cannotSeek));
+            return false;
+        }
+        PlacingSink again(format.realAddresses);
+        if (!out->cannotOpen) {
+            again.WriteTo(out->image, shape.Start(), limit);
+        }
+        const vbf::StreamedContainer reread = vbf::StreamContainer(input, again, reading);
+        if (!AcceptRereading(file, stream, reread) || !(again.Shape() == shape)) {
+            return false;
+        }
     }
     // The output's file is checked last, as for the formats read into memory: only its
     // temporary file exists yet.
@@ -64,16 +108,124 @@ bool Converter::ConvertInOnePass(const std::string& file) {
         Complain(file, forbidden);
         return false;
     }
-    error = cannotOpen ? cannotOpen : image.Flush();
+    std::error_code error = out->cannotOpen ? out->cannotOpen : out->image.Flush();
     if (!error) {
-        error = out.Commit();
+        error = out->file.Commit();
     }
     if (error) {
         Complain(file, CannotWrite(output, error));
         return false;
     }
-    Made(file, output, image.Length());
+    Made(file, output, out->image.Length());
     return true;
+}
+
+bool Converter::WriteInOrder(const std::string& file, std::FILE* input, const std::string& output) {
+    const Format& format = *options_.format;
+    const vbf::StreamOptions reading = ReadingOf(file);
+    // Standard output cannot take back what it was given.
+    std::optional<vbf::StreamedContainer> survey;
+    DataShape surveyed;
+    if (format.spanFirst || output == "-") {
+        PlacingSink sink(format.realAddresses);
+        survey = vbf::StreamContainer(input, sink, reading);
+        surveyed = sink.Shape();
+        if (survey->Delivered() && !surveyed.InOrderApart()) {
+            return ConvertInMemory(file);
+        }
+        if (!AcceptStream(file, *survey) || !AcceptSpan(file, surveyed.Start(), surveyed.End())) {
+            return false;
+        }
+        const std::string forbidden = ForbiddenOutput(file, output);
+        if (!forbidden.empty()) {
+            Complain(file, forbidden);
+            return false;
+        }
+        if (const std::error_code cannotSeek = vbf::platform::SeekTo(input, 0)) {
+            Complain(file, ReadRefusal(cannotSeek));
+            return false;
+        }
+    }
+    std::error_code error;
+    const std::unique_ptr<vbf::ByteSink> out = OpenSink(output, error);
+    const std::unique_ptr<vbf::BlockWriter> writer =
+        format.makeWriter(*out, surveyed.Start(), surveyed.End(), SettingsFor(options_, file, output));
+    PlacingSink sink(format.realAddresses);
+    if (!error) {
+        sink.WriteTo(*writer);
+    }
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, reading);
+    if (survey) {
+        if (!AcceptRereading(file, *survey, stream) || !(sink.Shape() == surveyed)) {
+            return false;
+        }
+    } else {
+        if (stream.Delivered() && !sink.Shape().InOrderApart()) {
+            return ConvertInMemory(file);
+        }
+        const DataShape& shape = sink.Shape();
+        if (!AcceptStream(file, stream) || !AcceptSpan(file, shape.Start(), shape.End())) {
+            return false;
+        }
+        const std::string forbidden = ForbiddenOutput(file, output);
+        if (!forbidden.empty()) {
+            Complain(file, forbidden);
+            return false;
+        }
+    }
+    if (!error) {
+        error = writer->Commit();
+    }
+    if (error) {
+        Complain(file, CannotWrite(output, error));
+        return false;
+    }
+    if (output != "-") {  // standard output carries the data itself
+        Made(file, output, SizeOf(output));
+    }
+    return true;
+}
+
+vbf::StreamOptions Converter::ReadingOf(const std::string& file) const {
+    vbf::StreamOptions reading;
+    if (!options_.verify && file != "-") {  // large stored blocks may then be copied by the system, unread
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(fs::u8path(file), error);
+        reading.copyUnreadWithin = error ? 0 : size;
+    }
+    return reading;
+}
+
+bool Converter::AcceptStream(const std::string& file, const vbf::StreamedContainer& stream) const {
+    if (const auto refusal = StreamRefusal(stream)) {
+        Complain(file, *refusal);
+        return false;
+    }
+    return AcceptChecksums(file, stream.trailerProblems, stream.fileChecksum);
+}
+
+bool Converter::AcceptSpan(const std::string& file, std::uint64_t start, std::uint64_t end) const {
+    const std::string refusal = FormatRefusal(options_, start, end);
+    if (!refusal.empty()) {
+        Complain(file, refusal);
+        return false;
+    }
+    return true;
+}
+
+// The file checksum, computed over every byte each time, tells a file changed between the
+// readings; the blocks and their checksums' findings must be the same too.
+bool Converter::AcceptRereading(const std::string& file, const vbf::StreamedContainer& first,
+                                const vbf::StreamedContainer& again) const {
+    const auto computed = [](const vbf::StreamedContainer& stream) {
+        return stream.fileChecksum ? std::optional<std::uint32_t>(stream.fileChecksum->computed) : std::nullopt;
+    };
+    if (again.Delivered() && again.blocks == first.blocks &&
+        again.trailerProblems.size() == first.trailerProblems.size() && computed(again) == computed(first)) {
+        return true;
+    }
+    Complain(file, "the file changed while it was read; read it again when nothing writes it");
+    return false;
 }
 
 bool Converter::ConvertInMemory(const std::string& file) {
@@ -87,9 +239,7 @@ bool Converter::ConvertInMemory(const std::string& file) {
     }
     const Placement placement = Place(input.decoded.blocks, options_.format->realAddresses);
     WarnOfOverlaps(file, DescribeOverlaps(placement));
-    const std::string refusal = FormatRefusal(options_, placement);
-    if (!refusal.empty()) {
-        Complain(file, refusal);
+    if (!AcceptSpan(file, placement.memory.Start(), placement.memory.End())) {
         return false;
     }
 

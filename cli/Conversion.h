@@ -3,12 +3,14 @@
 // written in the run's format; an output never replaces its input or an output that an
 // earlier file of the run wrote.
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "BlockWriter.h"
+#include "ContainerStream.h"
 #include "FileIdentity.h"
 #include "Options.h"
 #include "Verification.h"
@@ -21,11 +23,30 @@ public:
     bool Convert(const std::string& file);
 
 private:
-    // The image of a regular file or a pipe, read once and written in place as it is read.
-    bool ConvertInOnePass(const std::string& file);
+    // Whether `file` is converted as it is read: a regular file into one output, or a pipe
+    // into an output that is written in place and needs nothing known first.
+    bool Streams(const std::string& file, const std::string& output) const;
+    bool ConvertStreaming(const std::string& file, const std::string& output);
+    // The flat formats: each piece of data at its place in the output as it is read, the
+    // input read again only when data turns up below where the output was taken to start.
+    bool WriteInPlace(const std::string& file, std::FILE* input, const std::string& output);
+    // The formats that write in address order, and every format to standard output, while the
+    // blocks come in address order; the input is read once more first when the writer must
+    // know the data's span before it writes, or when nothing may be written before the whole
+    // file is checked.
+    bool WriteInOrder(const std::string& file, std::FILE* input, const std::string& output);
     // Every other conversion, from the input held in memory.
     bool ConvertInMemory(const std::string& file);
-    bool InOnePass(const std::string& file) const;
+
+    // Reports why a file read as a stream is refused, or its checksums; whether it may be
+    // converted.
+    bool AcceptStream(const std::string& file, const vbf::StreamedContainer& stream) const;
+    // Reports why the format cannot hold data from `start` to `end`; whether it can.
+    bool AcceptSpan(const std::string& file, std::uint64_t start, std::uint64_t end) const;
+    // Reports that a file read again is not the one read before; whether it is.
+    bool AcceptRereading(const std::string& file, const vbf::StreamedContainer& first,
+                         const vbf::StreamedContainer& again) const;
+    vbf::StreamOptions ReadingOf(const std::string& file) const;
 
     // Reports the checksums that do not hold; whether the file may still be converted.
     bool AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,

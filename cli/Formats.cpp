@@ -1,43 +1,43 @@
 #include "Formats.h"
 
 #include "BinaryWriter.h"
-#include "ImageWriter.h"
 #include "IntelHexWriter.h"
 #include "SRecordWriter.h"
 #include "TextRecords.h"
 
 namespace {
 
-using vbf::MemoryMap;
 using vbf::Status;
 using Writer = std::unique_ptr<vbf::BlockWriter>;
 
-Status Anything(const MemoryMap&) { return Status::Ok; }
-Status SpanFits(const MemoryMap& memory) { return vbf::BinaryWriter::Check(memory.Start(), memory.End()); }
-Status Addressable(const MemoryMap& memory) { return vbf::CheckAddresses(memory.End()); }
+Status Anything(std::uint64_t, std::uint64_t) { return Status::Ok; }
+Status SpanFits(std::uint64_t start, std::uint64_t end) { return vbf::BinaryWriter::Check(start, end); }
+Status Addressable(std::uint64_t, std::uint64_t end) { return vbf::CheckAddresses(end); }
 
-Writer Image(vbf::ByteSink& sink, const MemoryMap& memory, const WriterSettings& settings) {
-    return std::make_unique<vbf::ImageWriter>(sink, memory.End(), settings.fill);
+// The image is the binary that starts at address 0.
+Writer Image(vbf::ByteSink& sink, std::uint64_t, std::uint64_t end, const WriterSettings& settings) {
+    return std::make_unique<vbf::BinaryWriter>(sink, 0, end, settings.fill);
 }
-Writer Binary(vbf::ByteSink& sink, const MemoryMap& memory, const WriterSettings& settings) {
-    return std::make_unique<vbf::BinaryWriter>(sink, memory.Start(), memory.End(), settings.fill);
+Writer Binary(vbf::ByteSink& sink, std::uint64_t start, std::uint64_t end, const WriterSettings& settings) {
+    return std::make_unique<vbf::BinaryWriter>(sink, start, end, settings.fill);
 }
-Writer IntelHex(vbf::ByteSink& sink, const MemoryMap&, const WriterSettings& settings) {
+Writer IntelHex(vbf::ByteSink& sink, std::uint64_t, std::uint64_t, const WriterSettings& settings) {
     return std::make_unique<vbf::IntelHexWriter>(sink, settings.lineBytes);
 }
-Writer SRecords(vbf::ByteSink& sink, const MemoryMap& memory, const WriterSettings& settings) {
-    return std::make_unique<vbf::SRecordWriter>(sink, settings.header, memory.End(), settings.lineBytes);
+Writer SRecords(vbf::ByteSink& sink, std::uint64_t, std::uint64_t end, const WriterSettings& settings) {
+    return std::make_unique<vbf::SRecordWriter>(sink, settings.header, end, settings.lineBytes);
 }
 
 constexpr Format kFormats[] = {
-    // name, extension, real addresses, fills, one image, default fill, line bytes (default, most), check, writer
-    {"image", ".bin", false, true, true, 0x00, 0, 0, Anything, Image},
-    {"bin", ".bin", true, true, false, 0xFF, 0, 0, SpanFits, Binary},
-    {"ihex", ".hex", true, false, false, 0, vbf::IntelHexWriter::kDefaultLineBytes, vbf::IntelHexWriter::kMaxLineBytes,
-     Addressable, IntelHex},
-    {"srec", ".srec", true, false, false, 0, vbf::SRecordWriter::kDefaultLineBytes, vbf::SRecordWriter::kMaxLineBytes,
-     Addressable, SRecords},
-    {"split", ".bin", true, false, false, 0, 0, 0, Anything, nullptr},
+    // name, extension, real addresses, fills, positioned, span first, default fill,
+    // line bytes (default, most), check, writer
+    {"image", ".bin", false, true, true, false, 0x00, 0, 0, Anything, Image},
+    {"bin", ".bin", true, true, true, true, 0xFF, 0, 0, SpanFits, Binary},
+    {"ihex", ".hex", true, false, false, false, 0, vbf::IntelHexWriter::kDefaultLineBytes,
+     vbf::IntelHexWriter::kMaxLineBytes, Addressable, IntelHex},
+    {"srec", ".srec", true, false, false, true, 0, vbf::SRecordWriter::kDefaultLineBytes,
+     vbf::SRecordWriter::kMaxLineBytes, Addressable, SRecords},
+    {"split", ".bin", true, false, false, false, 0, 0, 0, Anything, nullptr},
 };
 
 }  // namespace

@@ -22,15 +22,17 @@ struct Format {
     const char* extension;           // of the output file; split: of each block's file
     bool realAddresses;              // false: the image's rule, addresses modulo 16 MiB
     bool fills;                      // has gaps that --fill fills
-    bool oneImage;                   // the flat image, which is written in place in one pass
+    bool positioned;                 // a flat file, written in place as the data comes in any order
+    bool spanFirst;                  // its writer needs to know where the data starts and ends
     unsigned char defaultFill;
     unsigned defaultLineBytes;       // 0: no records
     unsigned maxLineBytes;
-    // Whether the memory can be written in this format at all.
-    vbf::Status (*check)(const vbf::MemoryMap& memory);
-    // The writer of the one output, fed with the memory's segments; null for split, whose
-    // writer makes a file of each block itself.
-    std::unique_ptr<vbf::BlockWriter> (*makeWriter)(vbf::ByteSink& sink, const vbf::MemoryMap& memory,
+    // Whether data from `start` to `end` (MemoryMap::Start() and End()) can be written in this
+    // format at all.
+    vbf::Status (*check)(std::uint64_t start, std::uint64_t end);
+    // The writer of the one output for data from `start` to `end`, fed with the memory's
+    // segments; null for split, whose writer makes a file of each block itself.
+    std::unique_ptr<vbf::BlockWriter> (*makeWriter)(vbf::ByteSink& sink, std::uint64_t start, std::uint64_t end,
                                                      const WriterSettings& settings);
 
     bool OneFilePerBlock() const { return makeWriter == nullptr; }

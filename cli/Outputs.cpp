@@ -48,7 +48,8 @@ WriteResult WriteBlockFiles(const Placement& placement, const std::string& stem)
     return result;
 }
 
-// The one output of a format: standard output, or a file that appears when complete.
+}  // namespace
+
 std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_code& error) {
     if (output == "-") {
         return std::make_unique<vbf::StreamSink>(stdout);
@@ -58,7 +59,14 @@ std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_co
     return file;
 }
 
-}  // namespace
+WriterSettings SettingsFor(const Options& options, const std::string& file, const std::string& output) {
+    return {options.fill, options.lineBytes, FileBaseName(output == "-" ? file : output)};
+}
+
+std::uint64_t SizeOf(const std::string& output) {
+    std::error_code unknown;
+    return output == "-" ? 0 : fs::file_size(fs::u8path(output), unknown);
+}
 
 std::string CannotWrite(const std::string& output, const std::error_code& error) {
     return "cannot write " + output + ": " + error.message();
@@ -88,11 +96,10 @@ std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blo
     return described;
 }
 
-std::string FormatRefusal(const Options& options, const Placement& placement) {
-    const vbf::MemoryMap& memory = placement.memory;
-    switch (options.format->check(memory)) {
+std::string FormatRefusal(const Options& options, std::uint64_t start, std::uint64_t end) {
+    switch (options.format->check(start, end)) {
     case vbf::Status::SpanTooLarge:
-        return "the data spans " + Hex(memory.Start(), 8) + " to " + Hex(memory.End() - 1, 8) +
+        return "the data spans " + Hex(start, 8) + " to " + Hex(end - 1, 8) +
                ", more than 1 GiB for a binary at real addresses; use -f ihex, srec or split";
     case vbf::Status::AddressTooHigh:
         return std::string("data runs past address 0xFFFFFFFF, which ") + options.format->name +
@@ -127,16 +134,15 @@ WriteResult WriteOutputs(const Options& options, const std::string& file, const 
     std::error_code error;
     const std::unique_ptr<vbf::ByteSink> sink = OpenSink(output, error);
     if (!error) {
-        const WriterSettings settings{options.fill, options.lineBytes, FileBaseName(output == "-" ? file : output)};
-        const std::unique_ptr<vbf::BlockWriter> writer = options.format->makeWriter(*sink, placement.memory, settings);
+        const std::unique_ptr<vbf::BlockWriter> writer = options.format->makeWriter(
+            *sink, placement.memory.Start(), placement.memory.End(), SettingsFor(options, file, output));
         for (const vbf::DataBlock& segment : placement.memory.segments) writer->Write(segment);
         error = writer->Commit();
     }
     if (error) {
         result.error = CannotWrite(output, error);
     } else {
-        std::error_code unknown;  // standard output has no size to ask for
-        result.sizes.push_back(output == "-" ? 0 : fs::file_size(fs::u8path(output), unknown));
+        result.sizes.push_back(SizeOf(output));
     }
     return result;
 }

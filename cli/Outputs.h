@@ -1,6 +1,7 @@
 #pragma once
 // The files an input becomes, and writing them.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "DecodedBlocks.h"
 #include "MemoryMap.h"
 #include "Options.h"
+#include "OutputFile.h"
 
 // The data of one input as the run's format places it: real addresses, or the image's.
 struct Placement {
@@ -28,12 +30,21 @@ inline std::vector<std::string> DescribeOverlaps(const Placement& placement) {
 // folder with the format's extension.
 std::string SingleOutputName(const Options& options, const std::string& file);
 
-// Why the format cannot hold the data, or nothing.
-std::string FormatRefusal(const Options& options, const Placement& placement);
+// Why the format cannot hold data from `start` to `end`, or nothing.
+std::string FormatRefusal(const Options& options, std::uint64_t start, std::uint64_t end);
 
 // The outputs of `file` (UTF-8 names; "-" is standard output): one, or one per block for
 // split.
 std::vector<std::string> OutputNames(const Options& options, const std::string& file, const Placement& placement);
+
+// How the run's format writes `output` of `file`.
+WriterSettings SettingsFor(const Options& options, const std::string& file, const std::string& output);
+
+// The one output of a format: standard output ("-"), or a file that appears when complete.
+std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_code& error);
+
+// The size of an output written, as far as it can be known (standard output's cannot).
+std::uint64_t SizeOf(const std::string& output);
 
 // "cannot write OUT: <the system's reason>"
 std::string CannotWrite(const std::string& output, const std::error_code& error);

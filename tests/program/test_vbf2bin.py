@@ -124,25 +124,41 @@ class ConvertTest(ProgramTest):
         self.assertEqual(err, f"vbf2bin: b.vbf: {NO_BLOCKS}\n")
         self.assertEqual(self.images(), ["a.bin", "c.bin"])
 
+    def write_with_zeros_block(self, name, blocks, address, length):
+        """A container of `blocks`, then one of `length` zeros at `address` that takes no room on
+        the disk; returns that block's CRC."""
+        crc, zeros = 0xFFFF, bytes(1 << 20)
+        for _ in range(length >> 20):
+            crc = binascii.crc_hqx(zeros, crc)
+        with open(self.dir / name, "wb") as file:
+            file.write(vbfgen.vbf(blocks, with_checksum=False) + struct.pack(">II", address, length))
+            file.seek(length, os.SEEK_CUR)
+            file.write(struct.pack(">H", crc))
+        return crc
+
     def test_a_file_too_large_for_memory_fails_alone(self):
-        """A real-address binary is made from the input held in memory."""
+        """Blocks out of address order go to Intel HEX from the input held in memory."""
         if b"__asan_init" in Path(PROGRAM).read_bytes():
             self.skipTest("a memory checker reserves more address space than the limit allows")
         self.write("a.vbf", GOOD)
-        with open(self.dir / "large.vbf", "wb") as large:
-            large.truncate(200 << 20)  # sparse: 200 MB cannot be held in 128 MB of address space
+        # 200 MB cannot be held in 128 MB of address space.
+        self.write_with_zeros_block("large.vbf", [(0x01000000, b"\x01")], 0x10, 200 << 20)
         self.write("c.vbf", GOOD)
 
         def limit_memory():
             resource.setrlimit(resource.RLIMIT_AS, (128 << 20, 128 << 20))
 
-        status, out, err = self.run_program("-f", "bin", "a.vbf", "large.vbf", "c.vbf", preexec_fn=limit_memory)
+        status, out, err = self.run_program("-f", "ihex", "a.vbf", "large.vbf", "c.vbf", preexec_fn=limit_memory)
         self.assertEqual((status, err), (1, "vbf2bin: large.vbf: out of memory\n"))
-        span = 0x22 - 0x10  # TWO_BLOCKS from their lowest address to their highest end
-        self.assertEqual(out, f"a.vbf -> a.bin ({span} bytes)\nc.vbf -> c.bin ({span} bytes)\n")
-        self.assertEqual(self.images(), ["a.bin", "c.bin"])
-        # The image is written as the file is read: the same file is refused for what it is,
-        # once the header has run longer than any real one.
+        self.assertRegex(out, r"^a.vbf -> a.hex \(\d+ bytes\)\nc.vbf -> c.hex \(\d+ bytes\)\n$")
+        self.assertEqual(sorted(p.name for p in self.dir.glob("*.hex")), ["a.hex", "c.hex"])
+        # In address order, the same data is converted as it is read.
+        self.write_with_zeros_block("large.vbf", [], 0x10, 200 << 20)
+        status, _, err = self.run_program("-f", "ihex", "large.vbf", preexec_fn=limit_memory)
+        self.assertEqual((status, err), (0, ""))
+        # A file is refused for what it is once its header has run longer than any real one.
+        with open(self.dir / "large.vbf", "wb") as large:
+            large.truncate(200 << 20)
         status, out, err = self.run_program("large.vbf", preexec_fn=limit_memory)
         self.assertEqual((status, out, err),
                          (1, "", "vbf2bin: large.vbf: not a VBF file: no header ends within its first 64 MiB\n"))
@@ -150,13 +166,7 @@ class ConvertTest(ProgramTest):
     def test_a_block_larger_than_any_memory_limit_converts(self):
         """One block of 300 MiB, sparse on the disk: read once, verified, written in place."""
         length = 300 << 20
-        crc, zeros = 0xFFFF, bytes(1 << 20)
-        for _ in range(length >> 20):
-            crc = binascii.crc_hqx(zeros, crc)
-        with open(self.dir / "large.vbf", "wb") as large:
-            large.write(HEADER + struct.pack(">II", 0x01000010, length))
-            large.seek(length, os.SEEK_CUR)
-            large.write(struct.pack(">H", crc))
+        crc = self.write_with_zeros_block("large.vbf", [], 0x01000010, length)
         status, out, err = self.run_program("large.vbf")
         self.assertEqual((status, out, err), (0, f"large.vbf -> large.bin ({0x10 + length} bytes)\n", ""))
         with open(self.dir / "large.bin", "rb") as image:
@@ -470,6 +480,45 @@ class StreamsTest(ProgramTest):
                               timeout=60)
         self.assertEqual((done.returncode, done.stderr), (0, b""))
         self.assertEqual((self.dir / "out.bin").read_bytes(), image)
+
+    # (case, blocks in file order, options)
+    SAME_OUTPUT_CASES = [
+        ("in address order", [(0x0000FFF0, bytes(range(0x20))), (0x00010020, b"\x01\x02"),
+                              (0x00FFFFFE, b"\x03\x04\x05")], []),
+        ("data below the first block", [(0x00002000, b"\x01" * 9), (0x00001000, b"\x02" * 5)], []),
+        ("overlapping", [(0x100, b"\x11" * 16), (0x108, b"\x22" * 16), (0x104, b"")], ["--fill", "0x5A"]),
+        ("one block", [(0x80000000, bytes(range(256)) * 3)], ["--line-bytes", "7"]),
+        ("data past 0xFFFFFFFF", [(0xFFFFFFF0, bytes(0x20))], []),
+        ("a span over 1 GiB", [(0x00000000, b"\x01"), (0x40000000, b"\x02")], []),
+        ("a trailer that differs", [(0x10, b"\x01"), vbfgen.block(0x20, b"\x02", trailer=b"\x00\x00")], []),
+        ("a trailer that differs, not verified", [(0x10, b"\x01"), vbfgen.block(0x20, b"\x02", trailer=b"\x00\x00")],
+         ["--no-verify"]),
+    ]
+
+    def test_a_file_a_pipe_and_standard_output_make_the_same_output(self):
+        """A file is converted as it is read, in order or in place (read twice where it must
+        be); a pipe to a file, or anything to standard output, may be converted from the input
+        held in memory. Each way gives the same bytes, the same messages and the same verdict."""
+        for case, blocks, options in self.SAME_OUTPUT_CASES:
+            self.write("out.vbf", vbfgen.vbf(blocks))
+            for fmt in ("image", "bin", "ihex", "srec"):
+                with self.subTest(case=case, format=fmt):
+                    results = []
+                    for source, target in (("out.vbf", "out.x"), ("-", "out.x"), ("out.vbf", "-")):
+                        (self.dir / "out.x").unlink(missing_ok=True)
+                        done = subprocess.run([PROGRAM, "-f", fmt, *options, "-O", target, source], cwd=self.dir,
+                                              capture_output=True, input=(self.dir / "out.vbf").read_bytes(),
+                                              timeout=60)
+                        made = self.dir / "out.x"
+                        output = done.stdout if target == "-" else made.read_bytes() if made.exists() else None
+                        messages = done.stderr.decode().replace("out.vbf:", "-:")
+                        results.append((done.returncode, output, messages))
+                    file_to_file, pipe_to_file, file_to_standard_output = results
+                    self.assertEqual(file_to_file, pipe_to_file)
+                    if file_to_file[0] == 0:
+                        self.assertEqual(file_to_standard_output, file_to_file)
+                    else:  # standard output has nothing to take back
+                        self.assertEqual(file_to_standard_output, (file_to_file[0], b"", file_to_file[2]))
 
     def test_output_path(self):
         self.write("in/ecu.vbf", GOOD)

@@ -1,0 +1,94 @@
+#include "PlacingSink.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "Container.h"
+#include "FileSystem.h"
+
+void PlacingSink::WriteTo(vbf::PositionedImage& image, std::optional<std::uint64_t> base, std::uint64_t limit) {
+    image_ = &image;
+    base_ = base;
+    limit_ = limit;
+}
+
+std::uint64_t PlacingSink::Address(const vbf::StreamedBlock& block) const {
+    return realAddresses_ ? block.address : block.address & vbf::kImageAddressMask;
+}
+
+void PlacingSink::Note(const vbf::StreamedBlock& block, std::uint64_t position, std::uint64_t address,
+                       std::uint64_t length) {
+    shape_.Note(address, length, position == 0);
+    if (writer_ && !shape_.InOrderApart()) {
+        misplaced_ = true;
+        writer_ = nullptr;
+    }
+    if (extents_) {
+        extents_->resize(std::max(extents_->size(), block.index + 1));
+        Extent& extent = (*extents_)[block.index];
+        extent.address = static_cast<std::uint32_t>(Address(block));
+        extent.length += length;
+    }
+}
+
+std::optional<std::uint64_t> PlacingSink::ImageOffset(std::uint64_t address, std::uint64_t length) {
+    if (!image_) {
+        return std::nullopt;
+    }
+    if (!base_) {
+        base_ = address;
+    }
+    if (address < *base_ || address + length - *base_ > limit_) {
+        misplaced_ = true;
+        image_ = nullptr;  // what it holds is not the output: it is not worth writing on
+        return std::nullopt;
+    }
+    return address - *base_;
+}
+
+void PlacingSink::Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+                       std::size_t length) {
+    const std::uint64_t address = Address(block) + position;
+    Note(block, position, address, length);
+    if (writer_) {
+        writer_->Write({address, data, length, data + length});
+    } else if (const auto offset = ImageOffset(address, length)) {
+        image_->Write(*offset, data, length);
+    }
+}
+
+bool PlacingSink::CopyUnread(const vbf::StreamedBlock& block, std::uint64_t position, std::FILE* input,
+                             std::uint64_t inputOffset, std::uint64_t length) {
+    const std::uint64_t address = Address(block) + position;
+    const auto offset = ImageOffset(address, length);
+    if (!offset || !image_->CopyUnread(*offset, input, inputOffset, length)) {
+        return false;
+    }
+    Note(block, position, address, length);
+    return true;
+}
+
+std::optional<std::vector<vbf::DataBlock>> BlocksOf(const std::string& file, bool realAddresses) {
+    std::error_code error;
+    const vbf::platform::OpenedFile input(
+        vbf::platform::OpenForReading(std::filesystem::u8path(file), error));
+    if (!input) {
+        return std::nullopt;
+    }
+    std::deque<Extent> extents;
+    PlacingSink sink(realAddresses, &extents);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), sink);
+    if (!stream.Delivered()) {  // the file changed or could not be read
+        return std::nullopt;
+    }
+    return AllBlocks(extents, stream.blocks);
+}
+
+std::vector<vbf::DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks) {
+    std::vector<vbf::DataBlock> all(blocks, vbf::DataBlock{0, nullptr, 0, nullptr});
+    for (std::size_t i = 0; i < extents.size() && i < blocks; ++i) {
+        all[i].address = extents[i].address;
+        all[i].length = extents[i].length;
+    }
+    return all;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The outputs written as the input is read: each block's data goes on at its address as it
+// passes, to a file written in place or to a writer that takes data in address order, and
+// the blocks' places tell whether the output so made is the file's.
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BlockWriter.h"
+#include "ContainerStream.h"
+#include "PositionedImage.h"
+
+// Where a block's data lies, kept small: a pipe of a million blocks keeps as many.
+struct Extent {
+    std::uint32_t address = 0;
+    std::uint64_t length = 0;
+};
+
+// What the data of the blocks covers, learned as it passes.
+class DataShape {
+public:
+    // A piece of data at `address`; `startsBlock` for the first of a block.
+    void Note(std::uint64_t address, std::uint64_t length, bool startsBlock) {
+        if (startsBlock && address < last_) {
+            inOrderApart_ = false;
+        }
+        last_ = address + length;
+        start_ = std::min(start_, address);
+        end_ = std::max(end_, last_);
+    }
+
+    // Each block with data started at or after the end of the one before: none overlaps,
+    // and the blocks are in address order.
+    bool InOrderApart() const { return inOrderApart_; }
+    // The lowest address with data, and the highest plus one; 0 and 0 without data.
+    std::uint64_t Start() const { return end_ == 0 ? 0 : start_; }
+    std::uint64_t End() const { return end_; }
+    bool operator==(const DataShape& other) const {
+        return inOrderApart_ == other.inOrderApart_ && Start() == other.Start() && end_ == other.end_;
+    }
+
+private:
+    bool inOrderApart_ = true;
+    std::uint64_t last_ = 0;  // the end of the piece before
+    std::uint64_t start_ = UINT64_MAX;
+    std::uint64_t end_ = 0;
+};
+
+class PlacingSink : public vbf::BlockDataSink {
+public:
+    // `realAddresses` false: the blocks' addresses under the image's 24-bit rule. `extents`
+    // given: each block's address and data length are kept there, in file order, for an input
+    // that cannot be read again.
+    explicit PlacingSink(bool realAddresses, std::deque<Extent>* extents = nullptr)
+        : realAddresses_(realAddresses), extents_(extents) {}
+
+    // The data goes to `image`, each piece at its address less `base` (none: the first
+    // piece's address), in any order; none that lies below the base or reaches past `limit`
+    // bytes beyond it.
+    void WriteTo(vbf::PositionedImage& image, std::optional<std::uint64_t> base, std::uint64_t limit);
+    // The data goes to `writer` while the blocks come in order, apart.
+    void WriteTo(vbf::BlockWriter& writer) { writer_ = &writer; }
+
+    void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+              std::size_t length) override;
+    bool CopyUnread(const vbf::StreamedBlock& block, std::uint64_t position, std::FILE* input,
+                    std::uint64_t inputOffset, std::uint64_t length) override;
+
+    const DataShape& Shape() const { return shape_; }
+    // Some data could not go where it belongs: what was written is not the output.
+    bool Misplaced() const { return misplaced_; }
+
+private:
+    std::uint64_t Address(const vbf::StreamedBlock& block) const;
+    // The piece's offset in the image, when it has one there.
+    std::optional<std::uint64_t> ImageOffset(std::uint64_t address, std::uint64_t length);
+    void Note(const vbf::StreamedBlock& block, std::uint64_t position, std::uint64_t address, std::uint64_t length);
+
+    const bool realAddresses_;
+    std::deque<Extent>* const extents_;
+    vbf::PositionedImage* image_ = nullptr;
+    std::optional<std::uint64_t> base_;
+    std::uint64_t limit_ = 0;
+    vbf::BlockWriter* writer_ = nullptr;
+    DataShape shape_;
+    bool misplaced_ = false;
+};
+
+// The blocks of `extents` (PlacingSink's, of a stream that found `blocks` blocks) as the
+// overlap search takes them: every block, an empty one where no data came.
+std::vector<vbf::DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks);
+
+// Every block of a container at its address (real, or the image's) with the length of its
+// data (the data itself not kept), read again from `file`; none when it cannot be read again
+// whole.
+std::optional<std::vector<vbf::DataBlock>> BlocksOf(const std::string& file, bool realAddresses);
