@@ -30,11 +30,24 @@ std::string ReadRefusal(const std::error_code& error) { return "cannot read: " +
 }  // namespace
 
 bool Converter::Convert(const std::string& file) {
-    if (options_.format->OneFilePerBlock()) {
+    const std::string output = SingleOutputName(options_, file);
+    if (!Streams(file, output)) {
         return ConvertInMemory(file);
     }
-    const std::string output = SingleOutputName(options_, file);
-    return Streams(file, output) ? ConvertStreaming(file, output) : ConvertInMemory(file);
+    const bool pipe = file == "-";
+    std::error_code error;
+    const vbf::platform::OpenedFile opened(pipe ? nullptr : vbf::platform::OpenForReading(fs::u8path(file), error));
+    if (!pipe && !opened) {
+        Complain(file, OpenRefusal(error));
+        return false;
+    }
+    std::FILE* const input = pipe ? stdin : opened.get();
+    vbf::platform::SetBinaryMode(input);
+    if (options_.format->OneFilePerBlock()) {
+        return WriteBlockFiles(file, input);
+    }
+    return options_.format->positioned && output != "-" ? WriteInPlace(file, input, output)
+                                                         : WriteInOrder(file, input, output);
 }
 
 // A device is refused by the reading in memory.
@@ -46,18 +59,32 @@ bool Converter::Streams(const std::string& file, const std::string& output) cons
     return fs::is_regular_file(fs::u8path(file), error);
 }
 
-bool Converter::ConvertStreaming(const std::string& file, const std::string& output) {
-    const bool pipe = file == "-";
-    std::error_code error;
-    const vbf::platform::OpenedFile opened(pipe ? nullptr : vbf::platform::OpenForReading(fs::u8path(file), error));
-    if (!pipe && !opened) {
-        Complain(file, OpenRefusal(error));
+bool Converter::WriteBlockFiles(const std::string& file, std::FILE* input) {
+    vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
+    BlockFilesSink sink(writer);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, ReadingOf(file));
+    if (!AcceptStream(file, stream)) {
         return false;
     }
-    std::FILE* const input = pipe ? stdin : opened.get();
-    vbf::platform::SetBinaryMode(input);
-    return options_.format->positioned && output != "-" ? WriteInPlace(file, input, output)
-                                                         : WriteInOrder(file, input, output);
+    if (!sink.Shape().InOrderApart()) {
+        WarnOfOverlaps(file, BlocksOf(file, /*realAddresses=*/true, stream));
+    }
+    for (const fs::path& target : writer.Targets()) {
+        const std::string forbidden = ForbiddenOutput(file, target.u8string());
+        if (!forbidden.empty()) {
+            Complain(file, forbidden);
+            return false;
+        }
+    }
+    const WriteResult result = CommitBlockFiles(writer);
+    if (!result.error.empty()) {
+        Complain(file, result.error);
+        return false;
+    }
+    for (std::size_t i = 0; i < result.sizes.size(); ++i) {
+        Made(file, writer.Targets()[i].u8string(), result.sizes[i]);
+    }
+    return true;
 }
 
 bool Converter::WriteInPlace(const std::string& file, std::FILE* input, const std::string& output) {
@@ -81,7 +108,7 @@ bool Converter::WriteInPlace(const std::string& file, std::FILE* input, const st
     }
     const DataShape& shape = sink.Shape();
     if (!shape.InOrderApart()) {
-        WarnOfOverlaps(file, pipe ? AllBlocks(extents, stream.blocks) : BlocksOf(file, format.realAddresses));
+        WarnOfOverlaps(file, pipe ? AllBlocks(extents, stream.blocks) : BlocksOf(file, format.realAddresses, stream));
     }
     if (!AcceptSpan(file, shape.Start(), shape.End())) {
         return false;

@@ -26,7 +26,8 @@ private:
     // Whether `file` is converted as it is read: a regular file into one output, or a pipe
     // into an output that is written in place and needs nothing known first.
     bool Streams(const std::string& file, const std::string& output) const;
-    bool ConvertStreaming(const std::string& file, const std::string& output);
+    // One file per block, each written as its block is read.
+    bool WriteBlockFiles(const std::string& file, std::FILE* input);
     // The flat formats: each piece of data at its place in the output as it is read, the
     // input read again only when data turns up below where the output was taken to start.
     bool WriteInPlace(const std::string& file, std::FILE* input, const std::string& output);

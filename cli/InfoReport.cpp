@@ -1,12 +1,22 @@
 #include "InfoReport.h"
 
 #include <algorithm>
+#include <deque>
+#include <filesystem>
 #include <iomanip>
+#include <optional>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
+#include "ContainerStream.h"
+#include "FileSystem.h"
 #include "HeaderFields.h"
+#include "LoadedInput.h"
+#include "MemoryMap.h"
+#include "Messages.h"
 #include "Outputs.h"
+#include "PlacingSink.h"
 
 namespace {
 
@@ -24,38 +34,94 @@ const char* CompressionName(vbf::Compression compression) {
     return "stored";
 }
 
-void PrintHeader(std::ostream& out, const LoadedInput& input) {
-    for (const char* name : kReportedFields) {
-        if (const auto value = vbf::FindHeaderField(input.Header(), name)) {
-            out << "  " << name << " = " << *value << '\n';
-        }
-    }
-    if (input.format.status == vbf::Status::Ok) {
-        out << "  data format: " << input.format.written << ", " << CompressionName(input.format.compression) << '\n';
-    }
-}
-
 std::string TrailerVerdict(const vbf::TrailerCheck& trailer) {
     if (trailer.trailerLength == 0) return "MISSING: the file ends before the trailer";
     if (!trailer.Whole()) return "CUT: the file ends inside the trailer";
     return trailer.Fails() ? "MISMATCH" : "ok";
 }
 
-void PrintBlocks(std::ostream& out, const LoadedInput& input) {
-    const bool compressed = input.format.compression != vbf::Compression::Stored;
-    out << "  block  file offset  address     image offset      length"
-        << (compressed ? "     decoded" : "") << "  trailer  computed\n";
-    for (std::size_t i = 0; i < input.decoded.blocks.size(); ++i) {
-        const vbf::DecodedBlock& block = input.decoded.blocks[i];
-        const vbf::TrailerCheck& trailer = input.trailers[i];
-        out << "  " << std::setw(5) << i + 1 << "  " << Hex(block.stored.fileOffset, 8) << "   "
-            << Hex(block.stored.address, 8) << "  " << Hex(block.stored.address & vbf::kImageAddressMask, 8) << "  "
-            << std::setw(10) << block.stored.length;
-        if (compressed) out << "  " << std::setw(10) << block.data.length;
-        out << "  " << std::left << std::setw(7) << (trailer.Whole() ? Hex(trailer.stored, 4) : "-") << "  "
-            << std::setw(8) << Hex(trailer.computed, 4) << std::right << "  " << TrailerVerdict(trailer) << '\n';
+// The header and the blocks, printed as they pass, and what the blocks make.
+class InfoPrinter : public vbf::BlockDataSink {
+public:
+    // `title`: what comes before the rest, once. `extents`: see PlacingSink.
+    InfoPrinter(std::ostream& out, std::string title, std::deque<Extent>* extents)
+        : out_(out), title_(std::move(title)), places_(/*realAddresses=*/true, extents) {}
+
+    void Start() {
+        if (!started_) {
+            out_ << title_;
+            started_ = true;
+        }
     }
-}
+    bool Started() const { return started_; }
+
+    void HeaderEnds(std::string_view header, const vbf::DataFormat* format) override {
+        Start();
+        for (const char* name : kReportedFields) {
+            if (const auto value = vbf::FindHeaderField(header, name)) {
+                out_ << "  " << name << " = " << *value << '\n';
+            }
+        }
+        if (format && format->status == vbf::Status::Ok) {
+            out_ << "  data format: " << format->written << ", " << CompressionName(format->compression) << '\n';
+            compressed_ = format->compression != vbf::Compression::Stored;
+        }
+    }
+
+    void BlockStarts(const vbf::StreamedBlock&) override { decodedLength_ = 0; }
+
+    void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+              std::size_t length) override {
+        decodedLength_ += length;
+        places_.Data(block, position, data, length);
+    }
+
+    void BlockEnds(const vbf::StreamedBlock& block, std::uint64_t storedLength,
+                   const vbf::TrailerCheck& trailer) override {
+        if (rows_++ == 0) {
+            out_ << "  block  file offset  address     image offset      length"
+                 << (compressed_ ? "     decoded" : "") << "  trailer  computed\n";
+        }
+        out_ << "  " << std::setw(5) << rows_ << "  " << Hex(block.fileOffset, 8) << "   " << Hex(block.address, 8)
+             << "  " << Hex(block.address & vbf::kImageAddressMask, 8) << "  " << std::setw(10) << storedLength;
+        if (compressed_) out_ << "  " << std::setw(10) << decodedLength_;
+        out_ << "  " << std::left << std::setw(7) << (trailer.Whole() ? Hex(trailer.stored, 4) : "-") << "  "
+             << std::setw(8) << Hex(trailer.computed, 4) << std::right << "  " << TrailerVerdict(trailer) << '\n';
+        imageLength_ = std::max(imageLength_, (block.address & vbf::kImageAddressMask) + decodedLength_);
+        if (decodedLength_ > 0) {
+            low_ = std::min<std::uint64_t>(low_, block.address);
+            high_ = std::max<std::uint64_t>(high_, block.address + decodedLength_ - 1);
+        }
+    }
+
+    // The image's length and the stored addresses that blocks fill, before the image drops
+    // their top byte; nothing when no block was shown.
+    void PrintImage() const {
+        if (rows_ == 0) {
+            return;
+        }
+        out_ << "  image: " << imageLength_ << " bytes, ";
+        if (low_ == UINT64_MAX) {
+            out_ << "no block holds data\n";
+        } else {
+            out_ << "addresses " << Hex(low_, 8) << "-" << Hex(high_, 8) << '\n';
+        }
+    }
+
+    const DataShape& Shape() const { return places_.Shape(); }
+
+private:
+    std::ostream& out_;
+    const std::string title_;
+    PlacingSink places_;
+    bool started_ = false;
+    bool compressed_ = false;
+    std::size_t rows_ = 0;
+    std::uint64_t decodedLength_ = 0;  // of the block passing
+    std::uint64_t imageLength_ = 0;
+    std::uint64_t low_ = UINT64_MAX;  // the lowest address of a block with data
+    std::uint64_t high_ = 0;          // and the highest address with data
+};
 
 void PrintFileChecksum(std::ostream& out, const vbf::FileChecksumCheck& check) {
     out << "  file checksum: CRC-32 " << Hex(check.computed, 8) << ", file_checksum ";
@@ -66,54 +132,53 @@ void PrintFileChecksum(std::ostream& out, const vbf::FileChecksumCheck& check) {
     }
 }
 
-// The image's length and the stored addresses that blocks fill, before the image drops their
-// top byte.
-void PrintImage(std::ostream& out, const LoadedInput& input) {
-    std::uint64_t imageLength = 0;
-    std::uint64_t low = UINT64_MAX;
-    std::uint64_t high = 0;
-    for (const vbf::DecodedBlock& block : input.decoded.blocks) {
-        const vbf::DataBlock& data = block.data;
-        imageLength = std::max(imageLength, (data.address & vbf::kImageAddressMask) + data.length);
-        if (data.length > 0) {
-            low = std::min<std::uint64_t>(low, data.address);
-            high = std::max<std::uint64_t>(high, data.address + data.length - 1);
-        }
+void PrintOverlaps(std::ostream& out, const std::optional<std::vector<vbf::DataBlock>>& blocks) {
+    if (!blocks) {
+        out << "  overlap: blocks overlap, the later ones winning; the file could not be read again to name them\n";
+        return;
     }
-    out << "  image: " << imageLength << " bytes, ";
-    if (low == UINT64_MAX) {
-        out << "no block holds data\n";
-    } else {
-        out << "addresses " << Hex(low, 8) << "-" << Hex(high, 8) << '\n';
+    for (const std::string& overlap : DescribeOverlaps(*blocks, vbf::FindOverlaps(*blocks))) {
+        out << "  overlap: " << overlap << '\n';
     }
 }
 
 }  // namespace
 
-bool PrintInfo(std::ostream& out, const std::string& file, const LoadedInput& input) {
-    out << file << '\n';
-    if (input.scan.headerEnd > 0) {
-        PrintHeader(out, input);
+InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator) {
+    const bool pipe = file == "-";
+    std::error_code error;
+    const vbf::platform::OpenedFile opened(
+        pipe ? nullptr : vbf::platform::OpenForReading(std::filesystem::u8path(file), error));
+    if (!pipe && !opened) {
+        Complain(file, OpenRefusal(error));
+        return {};
     }
-    if (!input.decoded.blocks.empty() || !input.refusal) {
-        PrintBlocks(out, input);
+    std::FILE* const input = pipe ? stdin : opened.get();
+    vbf::platform::SetBinaryMode(input);
+    // A pipe cannot be read again to name overlapping blocks: the blocks' places are kept.
+    std::deque<Extent> extents;
+    InfoPrinter printer(out, separator + file + "\n", pipe ? &extents : nullptr);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input, printer);
+    const std::optional<std::string> refusal = StreamRefusal(stream);
+    if (!printer.Started() && (stream.status == vbf::Status::ReadFailed || stream.status == vbf::Status::EmptyFile)) {
+        Complain(file, *refusal);
+        return {};
     }
-    if (input.fileChecksum) {
-        PrintFileChecksum(out, *input.fileChecksum);
+    printer.Start();
+    if (stream.fileChecksum && !refusal) {
+        PrintFileChecksum(out, *stream.fileChecksum);
     }
-    for (const std::string& overlap : DescribeOverlaps(Place(input.decoded.blocks, /*realAddresses=*/true))) {
-        out << "  overlap: " << overlap << '\n';
+    if (!printer.Shape().InOrderApart()) {
+        PrintOverlaps(out, pipe ? AllBlocks(extents, stream.blocks) : BlocksOf(file, /*realAddresses=*/true, stream));
     }
-    if (!input.decoded.blocks.empty()) {
-        PrintImage(out, input);
+    printer.PrintImage();
+    if (refusal) {
+        out << "  refused: " << *refusal << '\n';
+        return {true, false};
     }
-    if (input.refusal) {
-        out << "  refused: " << *input.refusal << '\n';
-        return false;
-    }
-    const bool matches = ChecksumMismatches(input).empty();
+    const bool matches = ChecksumMismatches(stream.trailerProblems, stream.fileChecksum).empty();
     if (!matches) {
         out << "  refused: a checksum differs from the data (--no-verify converts anyway)\n";
     }
-    return matches;
+    return {true, matches};
 }

@@ -29,23 +29,22 @@ std::string OutputPrefix(std::string folder) {
 // program's narrower rule is its own.
 std::string FileBaseName(const std::string& file) { return vbf::BaseName(fs::u8path(file).filename().u8string()); }
 
+}  // namespace
+
 // The output and its folder, without the format's ending: what -O names, or the input's
 // base name in the output folder.
 std::string Stem(const Options& options, const std::string& file) {
     return options.output ? *options.output : OutputPrefix(options.outputFolder) + FileBaseName(file);
 }
 
+namespace {
+
 WriteResult WriteBlockFiles(const Placement& placement, const std::string& stem) {
-    WriteResult result;
     vbf::SplitWriter writer(fs::u8path(stem));
     for (const vbf::DataBlock& block : placement.blocks) {
         writer.Write(block);
-        result.sizes.push_back(block.length);
     }
-    if (const std::error_code error = writer.Commit()) {
-        result.error = CannotWrite(writer.FailedTarget().u8string(), error);
-    }
-    return result;
+    return CommitBlockFiles(writer);
 }
 
 }  // namespace
@@ -66,6 +65,15 @@ WriterSettings SettingsFor(const Options& options, const std::string& file, cons
 std::uint64_t SizeOf(const std::string& output) {
     std::error_code unknown;
     return output == "-" ? 0 : fs::file_size(fs::u8path(output), unknown);
+}
+
+WriteResult CommitBlockFiles(vbf::SplitWriter& writer) {
+    WriteResult result;
+    if (const std::error_code error = writer.Commit()) {
+        result.error = CannotWrite(writer.FailedTarget().u8string(), error);
+    }
+    result.sizes = writer.Sizes();
+    return result;
 }
 
 std::string CannotWrite(const std::string& output, const std::error_code& error) {

@@ -10,6 +10,7 @@
 #include "MemoryMap.h"
 #include "Options.h"
 #include "OutputFile.h"
+#include "SplitWriter.h"
 
 // The data of one input as the run's format places it: real addresses, or the image's.
 struct Placement {
@@ -53,6 +54,13 @@ struct WriteResult {
     std::string error;                // empty when every output was written
     std::vector<std::uint64_t> sizes; // bytes of each output
 };
+
+// The output of `file` and its folder, without the format's ending: what -O names, or the
+// input's base name in the output folder.
+std::string Stem(const Options& options, const std::string& file);
+
+// Puts the files of the blocks written in their places.
+WriteResult CommitBlockFiles(vbf::SplitWriter& writer);
 
 // Writes the placement in the run's format to `outputs` (OutputNames' for the same file).
 // Nothing appears unless everything was written.

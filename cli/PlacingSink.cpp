@@ -68,7 +68,8 @@ bool PlacingSink::CopyUnread(const vbf::StreamedBlock& block, std::uint64_t posi
     return true;
 }
 
-std::optional<std::vector<vbf::DataBlock>> BlocksOf(const std::string& file, bool realAddresses) {
+std::optional<std::vector<vbf::DataBlock>> BlocksOf(const std::string& file, bool realAddresses,
+                                                    const vbf::StreamedContainer& first) {
     std::error_code error;
     const vbf::platform::OpenedFile input(
         vbf::platform::OpenForReading(std::filesystem::u8path(file), error));
@@ -78,8 +79,8 @@ std::optional<std::vector<vbf::DataBlock>> BlocksOf(const std::string& file, boo
     std::deque<Extent> extents;
     PlacingSink sink(realAddresses, &extents);
     const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), sink);
-    if (!stream.Delivered()) {  // the file changed or could not be read
-        return std::nullopt;
+    if (stream.status != first.status || stream.blocks != first.blocks || stream.decodeStatus != first.decodeStatus) {
+        return std::nullopt;  // the file changed or could not be read
     }
     return AllBlocks(extents, stream.blocks);
 }

@@ -12,6 +12,7 @@
 #include "BlockWriter.h"
 #include "ContainerStream.h"
 #include "PositionedImage.h"
+#include "SplitWriter.h"
 
 // Where a block's data lies, kept small: a pipe of a million blocks keeps as many.
 struct Extent {
@@ -94,6 +95,26 @@ private:
 std::vector<vbf::DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks);
 
 // Every block of a container at its address (real, or the image's) with the length of its
-// data (the data itself not kept), read again from `file`; none when it cannot be read again
-// whole.
-std::optional<std::vector<vbf::DataBlock>> BlocksOf(const std::string& file, bool realAddresses);
+// data (the data itself not kept), read again from `file`, which gave `first` when it was
+// read before; none when it cannot be read again, or reads otherwise.
+std::optional<std::vector<vbf::DataBlock>> BlocksOf(const std::string& file, bool realAddresses,
+                                                    const vbf::StreamedContainer& first);
+
+// Each block's data into a file of its own as it passes, and where the blocks lie.
+class BlockFilesSink : public vbf::BlockDataSink {
+public:
+    explicit BlockFilesSink(vbf::SplitWriter& writer) : writer_(writer) {}
+
+    void BlockStarts(const vbf::StreamedBlock& block) override { writer_.Begin(block.address); }
+    void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+              std::size_t length) override {
+        places_.Data(block, position, data, length);
+        writer_.Append(data, length);
+    }
+
+    const DataShape& Shape() const { return places_.Shape(); }
+
+private:
+    vbf::SplitWriter& writer_;
+    PlacingSink places_{/*realAddresses=*/true};
+};

@@ -12,7 +12,6 @@
 #include "Entry.h"
 #include "Messages.h"
 #include "InfoReport.h"
-#include "LoadedInput.h"
 #include "Options.h"
 
 namespace {
@@ -64,16 +63,13 @@ int ForEachFile(const std::vector<std::string>& files, Work work) {
 }
 
 int ReportFiles(const std::vector<std::string>& files) {
-    bool first = true;
+    std::string separator;  // between reports
     return ForEachFile(files, [&](const std::string& file) {
-        const LoadedInput input = LoadInput(file);
-        if (!input.file.data) {  // nothing was read: nothing to report
-            Complain(file, *input.refusal);
-            return false;
+        const InfoOutcome outcome = ReportInfo(std::cout, file, separator);
+        if (outcome.printed) {
+            separator = "\n";
         }
-        std::cout << (first ? "" : "\n");
-        first = false;
-        return PrintInfo(std::cout, file, input);
+        return outcome.converts;
     });
 }
 

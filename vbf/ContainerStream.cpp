@@ -147,10 +147,12 @@ private:
     bool CheckHeader() {
         const std::string& header = result_.header;
         if (!HeaderHasSignature(reinterpret_cast<const unsigned char*>(header.data()), header.size())) {
+            sink_.HeaderEnds(header, nullptr);
             result_.status = Status::NotVbf;
             return false;
         }
         result_.format = ReadDataFormat(header);
+        sink_.HeaderEnds(header, &result_.format);
         decode_ = DecoderOf(result_.format.compression);
         in_.StartChecksum();
         return true;
@@ -169,7 +171,7 @@ private:
             }
             ++result_.blocks;
             if (delivering_ && decode_) Decode(block);
-            CheckTrailer(block);
+            CheckTrailer(block, length);
         }
         return true;
     }
@@ -179,6 +181,7 @@ private:
     // Hands stored data on as it passes, or gathers compressed data for Decode.
     bool PassData(const StreamedBlock& block, std::uint32_t length) {
         delivering_ = Delivering();
+        if (delivering_) sink_.BlockStarts(block);
         checked_ = true;
         crc16_ = 0xFFFF;
         stored_.clear();
@@ -229,7 +232,7 @@ private:
         if (!decoded_.empty()) sink_.Data(block, 0, decoded_.data(), decoded_.size());
     }
 
-    void CheckTrailer(const StreamedBlock& block) {
+    void CheckTrailer(const StreamedBlock& block, std::uint32_t storedLength) {
         const std::size_t trailerLength = std::min<std::size_t>(in_.Fill(kTrailerSize), kTrailerSize);
         const unsigned char* const trailer = in_.Data();
         const std::uint16_t stored =
@@ -237,6 +240,7 @@ private:
         in_.Consume(trailerLength);
         if (!delivering_) return;
         const TrailerCheck check{block.index, block.address, trailerLength, stored, crc16_};
+        sink_.BlockEnds(block, storedLength, check);
         // Data copied unread has no CRC to compare; a trailer cut off is still told.
         if ((checked_ && check.Fails()) || !check.Whole()) result_.trailerProblems.push_back(check);
     }

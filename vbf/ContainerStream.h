@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -29,6 +30,16 @@ struct StreamedBlock {
 class BlockDataSink {
 public:
     virtual ~BlockDataSink() = default;
+    // The header ends here; `format` is what it says of the data, null when the header is
+    // not a VBF header. The blocks follow.
+    virtual void HeaderEnds(std::string_view header, const DataFormat* format) { (void)header, (void)format; }
+    // A block's data starts, empty or not: Data follows for all of it that is not empty.
+    virtual void BlockStarts(const StreamedBlock& block) { (void)block; }
+    // A block has passed whole: `storedLength` bytes as stored, and what its trailer says
+    // (the computed CRC is not that of data copied unread).
+    virtual void BlockEnds(const StreamedBlock& block, std::uint64_t storedLength, const TrailerCheck& trailer) {
+        (void)block, (void)storedLength, (void)trailer;
+    }
     // The next `length` bytes of `block`'s data, from `position` within it on.
     virtual void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
                       std::size_t length) = 0;

@@ -21,20 +21,41 @@ std::filesystem::path BlockFileNames::Next(std::uint64_t address) {
 
 SplitWriter::SplitWriter(std::filesystem::path stem) : names_(std::move(stem)) {}
 
-void SplitWriter::Write(const DataBlock& block) {
-    targets_.push_back(names_.Next(block.address));
+void SplitWriter::Begin(std::uint64_t address) {
+    FinishBlock();
+    targets_.push_back(names_.Next(address));
+    sizes_.push_back(0);
     if (error_) {
         return;
     }
-    OutputFile& output = outputs_.emplace_back();
-    std::error_code error = output.Open(targets_.back());
-    if (!error) {
-        error = output.Write(block.data, block.length);
+    if (const std::error_code error = outputs_.emplace_back().Open(targets_.back())) {
+        Fail(targets_.back(), error);
+    } else {
+        writing_ = true;
     }
-    if (!error) {
-        error = output.Finish();
+}
+
+void SplitWriter::Append(const unsigned char* data, std::size_t length) {
+    sizes_.back() += length;
+    if (!writing_) {
+        return;
     }
-    if (error) {
+    if (const std::error_code error = outputs_.back().Write(data, length)) {
+        Fail(targets_.back(), error);
+    }
+}
+
+void SplitWriter::Write(const DataBlock& block) {
+    Begin(block.address);
+    Append(block.data, static_cast<std::size_t>(block.length));
+}
+
+void SplitWriter::FinishBlock() {
+    if (!writing_) {
+        return;
+    }
+    writing_ = false;
+    if (const std::error_code error = outputs_.back().Finish()) {
         Fail(targets_.back(), error);
     }
 }
@@ -43,6 +64,7 @@ void SplitWriter::Write(const DataBlock& block) {
 // one by one, and should one fail, the files already renamed stay: each is complete and
 // correct on its own, so no file is ever half-written; those after it are removed.
 std::error_code SplitWriter::Commit() {
+    FinishBlock();
     if (!error_) {
         for (std::size_t i = 0; i < outputs_.size(); ++i) {
             if (const std::error_code error = outputs_[i].Publish()) {
@@ -58,6 +80,7 @@ std::error_code SplitWriter::Commit() {
 void SplitWriter::Fail(const std::filesystem::path& target, std::error_code error) {
     failedTarget_ = target;
     error_ = error;
+    writing_ = false;
     outputs_.clear();
 }
 

@@ -33,25 +33,33 @@ public:
     // `stem`: the output folder and base name, to which each file's suffix is appended.
     explicit SplitWriter(std::filesystem::path stem);
 
-    // Blocks in file order. Each file is written and closed at once, so that a file with many
-    // blocks does not hold as many files open.
+    // Blocks in file order, each in pieces: Begin with its address, then its data in as many
+    // Append calls as it comes. A block's file is finished and closed at the next Begin or at
+    // Commit, so that a file with many blocks does not hold as many files open.
+    void Begin(std::uint64_t address);
+    void Append(const unsigned char* data, std::size_t length);
+    // Begin and Append of a whole block.
     void Write(const DataBlock& block) override;
     // Puts the files in their places, in block order; the first failure, if any. After a
     // failure in writing none is; after a failed rename, those before it are.
     std::error_code Commit() override;
 
-    // The names of the blocks' files, in block order.
+    // The names of the blocks' files, and their lengths, in block order.
     const std::vector<std::filesystem::path>& Targets() const { return targets_; }
+    const std::vector<std::uint64_t>& Sizes() const { return sizes_; }
     // The target at which writing or committing failed, or an empty path.
     const std::filesystem::path& FailedTarget() const { return failedTarget_; }
 
 private:
+    void FinishBlock();
     // Keeps the first failure; the files written so far go.
     void Fail(const std::filesystem::path& target, std::error_code error);
 
     BlockFileNames names_;
     std::deque<OutputFile> outputs_;  // finished, each in place of its target on Commit
     std::vector<std::filesystem::path> targets_;
+    std::vector<std::uint64_t> sizes_;
+    bool writing_ = false;  // the last output is open, taking a block's data
     std::filesystem::path failedTarget_;
     std::error_code error_;
 };

@@ -497,8 +497,8 @@ class StreamsTest(ProgramTest):
 
     def test_a_file_a_pipe_and_standard_output_make_the_same_output(self):
         """A file is converted as it is read, in order or in place (read twice where it must
-        be); a pipe to a file, or anything to standard output, may be converted from the input
-        held in memory. Each way gives the same bytes, the same messages and the same verdict."""
+        be); a pipe, or anything to standard output, may be converted from the input held in
+        memory. Each way gives the same bytes, the same messages and the same verdict."""
         for case, blocks, options in self.SAME_OUTPUT_CASES:
             self.write("out.vbf", vbfgen.vbf(blocks))
             for fmt in ("image", "bin", "ihex", "srec"):
@@ -519,6 +519,17 @@ class StreamsTest(ProgramTest):
                         self.assertEqual(file_to_standard_output, file_to_file)
                     else:  # standard output has nothing to take back
                         self.assertEqual(file_to_standard_output, (file_to_file[0], b"", file_to_file[2]))
+            with self.subTest(case=case, format="split"):
+                results = []
+                for source in ("out.vbf", "-"):
+                    done = subprocess.run([PROGRAM, "-f", "split", *options, "-O", "out", source], cwd=self.dir,
+                                          capture_output=True, input=(self.dir / "out.vbf").read_bytes(), timeout=60)
+                    made = {path.name: path.read_bytes() for path in self.dir.glob("out_*")}
+                    for path in self.dir.glob("out_*"):
+                        path.unlink()
+                    results.append((done.returncode, made, done.stdout.decode().replace("out.vbf ", "- "),
+                                    done.stderr.decode().replace("out.vbf:", "-:")))
+                self.assertEqual(results[0], results[1])
 
     def test_output_path(self):
         self.write("in/ecu.vbf", GOOD)
