@@ -664,8 +664,28 @@ class InfoTest(ProgramTest):
         self.assertEqual([reports[0] + "\n", reports[2]], [single[1], single[1]])
         # What could be read, then why it would be refused.
         self.assertEqual(reports[1].splitlines()[0], "bad.vbf")
+        self.assertIn("  data format: 0x00, stored", reports[1].splitlines())
         self.assertEqual(reports[1].splitlines()[-1], f"  refused: {NO_BLOCKS}")
         self.assertEqual(self.images(), [])
+
+    def test_a_header_that_is_not_a_vbf_header_says_no_data_format(self):
+        self.write("plain.vbf", b"header {\n  sw_part_type = EXE;\n}\nxxxxxxxx")
+        self.assertEqual(self.run_program("--info", "plain.vbf"),
+                         (1, 'plain.vbf\n  sw_part_type = EXE\n  refused: not a VBF file: the header does not hold "vbf"\n',
+                          ""))
+
+    def test_a_pipe_gives_the_report_of_the_file(self):
+        """Overlaps are named from the blocks' places kept as the pipe passes, and from the file
+        read again."""
+        content = vbfgen.vbf([(0x100, b"\x01" * 8), (0x104, b"\x02" * 8), (0x0FC, b"\x03" * 6)])
+        self.write("ecu.vbf", content)
+        from_file = self.run_program("--info", "ecu.vbf")
+        from_pipe = subprocess.run([PROGRAM, "--info", "-"], cwd=self.dir, capture_output=True, input=content,
+                                   timeout=60)
+        self.assertEqual(from_file[:2], (0, from_pipe.stdout.decode().replace("-\n", "ecu.vbf\n", 1)))
+        self.assertEqual([line for line in from_file[1].splitlines() if "overlap" in line],
+                         ["  overlap: block 2 at 0x00000104 overlaps block 1 at 0x00000100",
+                          "  overlap: block 3 at 0x000000FC overlaps block 1 at 0x00000100"])
 
 
 class UsageTest(ProgramTest):
