@@ -10,7 +10,8 @@ usage: run.py --vbf2bin PATH --floor PATH --literal PATH --inputs DIR [--runs N]
              [--overwrite]
 Prints, per input, the median times, the median of the per-run ratios to cp, and the peak
 resident memory of each program; then checks vbf2bin's targets (verifying and with
---no-verify) and prints the table for the README.
+--no-verify, and the peak memory of its other formats, of --info and of pipes) and prints
+the table for the README.
 """
 import argparse
 import filecmp
@@ -30,6 +31,18 @@ RATIO_TARGETS = {
 }
 # Largest peak resident memory of vbf2bin, whatever the input.
 PEAK_TARGET = 24 * MiB
+# The other ways of converting and reporting, measured for their peak memory only: (name,
+# vbf2bin's arguments before the input, or a shell command with $0 vbf2bin and $1 the input).
+OTHER_WAYS = (
+    ("bin", ["-f", "bin", "-O", "out.bin"]),
+    ("ihex", ["-f", "ihex", "-O", "out.hex"]),
+    ("srec", ["-f", "srec", "-O", "out.srec"]),
+    ("split", ["-f", "split", "-O", "split/out"]),
+    ("image to stdout", ["-O", "-"]),
+    ("--info", ["--info"]),
+    ("image from a pipe", 'cat "$1" | "$0" -O out.bin -'),
+    ("bin from a pipe", 'cat "$1" | "$0" -f bin -O out.bin -'),
+)
 # Many small blocks may cost at most this many times the full flash's time per input byte.
 PER_BYTE_TARGET = 3.0
 
@@ -109,6 +122,18 @@ def measure(shape, args, work):
     return peaks, runs, source.stat().st_size, output_size
 
 
+def measure_other_peaks(shape, args, work):
+    """{way: peak bytes} of vbf2bin's other ways on the input, each run once."""
+    source = Path(args.inputs).resolve() / f"{shape}.vbf"
+    peaks = {}
+    for name, way in OTHER_WAYS:
+        with tempfile.TemporaryDirectory(prefix="tessarin-bench-", dir=work) as folder:
+            (Path(folder) / "split").mkdir()
+            command = ["sh", "-c", way, args.vbf2bin, source] if isinstance(way, str) else [args.vbf2bin, *way, source]
+            peaks[name] = Program(command, folder, Path(folder) / "none", args.overwrite).peak()
+    return peaks
+
+
 def summarise(peaks, runs, input_size, output_size):
     """Per program: median seconds, median ratio to cp, peak bytes, peak / budget."""
     return {
@@ -148,7 +173,7 @@ def measure_growth(args, work):
                              for _ in range(args.runs))
 
 
-def check_targets(results, growth):
+def check_targets(results, other_peaks, growth):
     """Prints each target of vbf2bin with its measured figure; true when all hold."""
     held = True
 
@@ -164,6 +189,9 @@ def check_targets(results, growth):
             verdict(f"{shape} {name}: x cp {row['ratio']:.2f} <= {targets[shape]}", row["ratio"] <= targets[shape])
             verdict(f"{shape} {name}: peak memory {row['peak'] / MiB:.1f} MiB <= {PEAK_TARGET / MiB:.0f} MiB",
                     row["peak"] <= PEAK_TARGET)
+        for way, peak in other_peaks[shape].items():
+            verdict(f"{shape} {way}: peak memory {peak / MiB:.1f} MiB <= {PEAK_TARGET / MiB:.0f} MiB",
+                    peak <= PEAK_TARGET)
     if growth is not None:
         verdict(f"many_small / full_flash time per input byte {growth:.2f} <= {PER_BYTE_TARGET}",
                 growth <= PER_BYTE_TARGET)
@@ -210,13 +238,16 @@ def main():
         with tempfile.TemporaryDirectory(prefix="tessarin-bench-") as work:
             growth = measure_growth(args, Path(work))
     results = {}
+    other_peaks = {}
     for shape in args.shapes:
+        with tempfile.TemporaryDirectory(prefix="tessarin-bench-") as work:
+            other_peaks[shape] = measure_other_peaks(shape, args, Path(work))
         with tempfile.TemporaryDirectory(prefix="tessarin-bench-") as work:
             peaks, runs, input_size, output_size = measure(shape, args, Path(work))
         summary = summarise(peaks, runs, input_size, output_size)
         report(shape, summary, input_size, output_size)
         results[shape] = (summary, input_size, output_size)
-    held = check_targets(results, growth)
+    held = check_targets(results, other_peaks, growth)
     print("\n" + markdown_table(results, cores))
     return 0 if held else 1
 

@@ -61,13 +61,13 @@ bool Converter::Streams(const std::string& file, const std::string& output) cons
 
 bool Converter::WriteBlockFiles(const std::string& file, std::FILE* input) {
     vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
-    BlockFilesSink sink(writer);
+    vbf::BlockFilesSink sink(writer);
     const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, ReadingOf(file));
     if (!AcceptStream(file, stream)) {
         return false;
     }
     if (!sink.Shape().InOrderApart()) {
-        WarnOfOverlaps(file, BlocksOf(file, /*realAddresses=*/true, stream));
+        WarnOfOverlaps(file, vbf::BlocksOf(file, /*realAddresses=*/true, stream));
     }
     for (const fs::path& target : writer.Targets()) {
         const std::string forbidden = ForbiddenOutput(file, target.u8string());
@@ -96,8 +96,8 @@ bool Converter::WriteInPlace(const std::string& file, std::FILE* input, const st
     const std::uint64_t limit = format.spanFirst ? vbf::BinaryWriter::kMaxSpan : UINT64_MAX;
     auto out = std::make_unique<InPlace>(output, options_.fill);
     // A pipe cannot be read again to name overlapping blocks: the blocks' places are kept.
-    std::deque<Extent> extents;
-    PlacingSink sink(format.realAddresses, pipe ? &extents : nullptr);
+    std::deque<vbf::Extent> extents;
+    vbf::PlacingSink sink(format.realAddresses, pipe ? &extents : nullptr);
     if (!out->cannotOpen) {
         sink.WriteTo(out->image, base, limit);
     }
@@ -106,9 +106,10 @@ bool Converter::WriteInPlace(const std::string& file, std::FILE* input, const st
     if (!AcceptStream(file, stream)) {
         return false;
     }
-    const DataShape& shape = sink.Shape();
+    const vbf::DataShape& shape = sink.Shape();
     if (!shape.InOrderApart()) {
-        WarnOfOverlaps(file, pipe ? AllBlocks(extents, stream.blocks) : BlocksOf(file, format.realAddresses, stream));
+        WarnOfOverlaps(file, pipe ? vbf::AllBlocks(extents, stream.blocks)
+                                  : vbf::BlocksOf(file, format.realAddresses, stream));
     }
     if (!AcceptSpan(file, shape.Start(), shape.End())) {
         return false;
@@ -119,7 +120,7 @@ bool Converter::WriteInPlace(const std::string& file, std::FILE* input, const st
             Complain(file, ReadRefusal(cannotSeek));
             return false;
         }
-        PlacingSink again(format.realAddresses);
+        vbf::PlacingSink again(format.realAddresses);
         if (!out->cannotOpen) {
             again.WriteTo(out->image, shape.Start(), limit);
         }
@@ -152,9 +153,9 @@ bool Converter::WriteInOrder(const std::string& file, std::FILE* input, const st
     const vbf::StreamOptions reading = ReadingOf(file);
     // Standard output cannot take back what it was given.
     std::optional<vbf::StreamedContainer> survey;
-    DataShape surveyed;
+    vbf::DataShape surveyed;
     if (format.spanFirst || output == "-") {
-        PlacingSink sink(format.realAddresses);
+        vbf::PlacingSink sink(format.realAddresses);
         survey = vbf::StreamContainer(input, sink, reading);
         surveyed = sink.Shape();
         if (survey->Delivered() && !surveyed.InOrderApart()) {
@@ -177,7 +178,7 @@ bool Converter::WriteInOrder(const std::string& file, std::FILE* input, const st
     const std::unique_ptr<vbf::ByteSink> out = OpenSink(output, error);
     const std::unique_ptr<vbf::BlockWriter> writer =
         format.makeWriter(*out, surveyed.Start(), surveyed.End(), SettingsFor(options_, file, output));
-    PlacingSink sink(format.realAddresses);
+    vbf::PlacingSink sink(format.realAddresses);
     if (!error) {
         sink.WriteTo(*writer);
     }
@@ -190,7 +191,7 @@ bool Converter::WriteInOrder(const std::string& file, std::FILE* input, const st
         if (stream.Delivered() && !sink.Shape().InOrderApart()) {
             return ConvertInMemory(file);
         }
-        const DataShape& shape = sink.Shape();
+        const vbf::DataShape& shape = sink.Shape();
         if (!AcceptStream(file, stream) || !AcceptSpan(file, shape.Start(), shape.End())) {
             return false;
         }

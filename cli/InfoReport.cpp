@@ -43,8 +43,8 @@ std::string TrailerVerdict(const vbf::TrailerCheck& trailer) {
 // The header and the blocks, printed as they pass, and what the blocks make.
 class InfoPrinter : public vbf::BlockDataSink {
 public:
-    // `title`: what comes before the rest, once. `extents`: see PlacingSink.
-    InfoPrinter(std::ostream& out, std::string title, std::deque<Extent>* extents)
+    // `title`: what comes before the rest, once. `extents`: see vbf::PlacingSink.
+    InfoPrinter(std::ostream& out, std::string title, std::deque<vbf::Extent>* extents)
         : out_(out), title_(std::move(title)), places_(/*realAddresses=*/true, extents) {}
 
     void Start() {
@@ -108,12 +108,12 @@ public:
         }
     }
 
-    const DataShape& Shape() const { return places_.Shape(); }
+    const vbf::DataShape& Shape() const { return places_.Shape(); }
 
 private:
     std::ostream& out_;
     const std::string title_;
-    PlacingSink places_;
+    vbf::PlacingSink places_;
     bool started_ = false;
     bool compressed_ = false;
     std::size_t rows_ = 0;
@@ -156,7 +156,7 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     std::FILE* const input = pipe ? stdin : opened.get();
     vbf::platform::SetBinaryMode(input);
     // A pipe cannot be read again to name overlapping blocks: the blocks' places are kept.
-    std::deque<Extent> extents;
+    std::deque<vbf::Extent> extents;
     InfoPrinter printer(out, separator + file + "\n", pipe ? &extents : nullptr);
     const vbf::StreamedContainer stream = vbf::StreamContainer(input, printer);
     const std::optional<std::string> refusal = StreamRefusal(stream);
@@ -169,7 +169,7 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
         PrintFileChecksum(out, *stream.fileChecksum);
     }
     if (!printer.Shape().InOrderApart()) {
-        PrintOverlaps(out, pipe ? AllBlocks(extents, stream.blocks) : BlocksOf(file, /*realAddresses=*/true, stream));
+        PrintOverlaps(out, pipe ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(file, /*realAddresses=*/true, stream));
     }
     printer.PrintImage();
     if (refusal) {

@@ -1,22 +1,32 @@
-// The image of one pass against the image built in memory, on arbitrary bytes: the same
+// The outputs of one pass against the outputs built in memory, on arbitrary bytes: the same
 // refusal, the same checksum findings, and when the file is delivered the same bytes, with
-// the fill byte that the input chooses.
+// the fill byte that the input chooses: the image written in place, the real-address binary
+// written in place (read twice when data lies below the first block's), and the binary,
+// Intel HEX and S-records written in address order when the blocks come in it.
 #include <sys/types.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BinaryWriter.h"
 #include "Container.h"
 #include "ContainerStream.h"
 #include "DataFormat.h"
 #include "DecodedBlocks.h"
 #include "FuzzSupport.h"
 #include "ImageWriter.h"
+#include "IntelHexWriter.h"
 #include "MemoryMap.h"
+#include "PlacingSink.h"
 #include "PositionedImage.h"
+#include "SRecordWriter.h"
+#include "TextRecords.h"
 #include "Verification.h"
 
 namespace {
@@ -25,6 +35,8 @@ namespace {
 // and decoded data, which a tiny stream can make large, may not pass it either.
 constexpr std::uint64_t kLargestImage = std::uint64_t{1} << 16;
 constexpr std::uint64_t kDecodedLimit = kLargestImage;
+// Real addresses spread anywhere: binaries are compared only when their span is this small.
+constexpr std::uint64_t kLargestSpan = kLargestImage + kDecodedLimit;
 
 class MemoryFile : public vbf::PositionedSink, public vbf::ByteSink {
 public:
@@ -37,20 +49,6 @@ public:
     std::error_code Write(const void* data, std::size_t size) override { return WriteAt(bytes.size(), data, size); }
     std::error_code Commit() override { return {}; }
     std::vector<unsigned char> bytes;
-};
-
-class ImageOf : public vbf::BlockDataSink {
-public:
-    explicit ImageOf(vbf::PositionedImage& image) : image_(image) {}
-    void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
-              std::size_t length) override {
-        const std::uint64_t offset = (block.address & vbf::kImageAddressMask) + position;
-        // Only a file that is refused later has data this far: its image is not compared.
-        if (offset + length <= kLargestImage + kDecodedLimit) image_.Write(offset, data, length);
-    }
-
-private:
-    vbf::PositionedImage& image_;
 };
 
 struct InMemory {
@@ -74,6 +72,85 @@ InMemory Build(const unsigned char* data, std::size_t size) {
         if (check.Fails() || !check.Whole()) built.problems.push_back(check);
     }
     return built;
+}
+
+vbf::StreamedContainer Stream(const uint8_t* data, size_t size, vbf::BlockDataSink& sink) {
+    std::FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    Require(input != nullptr, "fmemopen failed");
+    vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, {kDecodedLimit, 0});
+    std::fclose(input);
+    return stream;
+}
+
+using MakeWriter = std::function<std::unique_ptr<vbf::BlockWriter>(vbf::ByteSink& sink)>;
+
+std::vector<unsigned char> WrittenInMemory(const vbf::MemoryMap& memory, const MakeWriter& make) {
+    MemoryFile file;
+    const std::unique_ptr<vbf::BlockWriter> writer = make(file);
+    for (const vbf::DataBlock& segment : memory.segments) writer->Write(segment);
+    Require(!writer->Commit(), "writing in memory failed");
+    return file.bytes;
+}
+
+// A writer fed as the blocks pass, after a first pass that found them in address order.
+void CompareInOrder(const uint8_t* data, size_t size, const vbf::MemoryMap& memory, const MakeWriter& make,
+                    const char* differ) {
+    vbf::PlacingSink survey(/*realAddresses=*/true);
+    Stream(data, size, survey);
+    Require(survey.Shape().Start() == memory.Start() && survey.Shape().End() == memory.End(), "the spans differ");
+    if (!survey.Shape().InOrderApart()) return;
+    MemoryFile streamed;
+    const std::unique_ptr<vbf::BlockWriter> writer = make(streamed);
+    vbf::PlacingSink sink(/*realAddresses=*/true);
+    sink.WriteTo(*writer);
+    Stream(data, size, sink);
+    Require(!sink.Misplaced(), "blocks in order were taken out of order");
+    Require(!writer->Commit(), "writing in order failed");
+    Require(streamed.bytes == WrittenInMemory(memory, make), differ);
+}
+
+// The real-address binary in place: from the first block's address, then once more from the
+// lowest when data lay below it.
+void CompareBinaryInPlace(const uint8_t* data, size_t size, const vbf::MemoryMap& memory, unsigned char fill) {
+    const std::optional<std::uint64_t> bases[] = {std::nullopt, memory.Start()};
+    for (const std::optional<std::uint64_t>& base : bases) {
+        MemoryFile streamed;
+        vbf::PositionedImage image(streamed, fill);
+        vbf::PlacingSink sink(/*realAddresses=*/true);
+        sink.WriteTo(image, base, kLargestSpan);
+        Stream(data, size, sink);
+        Require(!image.Flush(), "writing to memory failed");
+        if (sink.Misplaced()) {
+            Require(!base, "data below the lowest address");
+            continue;
+        }
+        const auto binary = [&](vbf::ByteSink& out) {
+            return std::make_unique<vbf::BinaryWriter>(out, memory.Start(), memory.End(), fill);
+        };
+        Require(streamed.bytes == WrittenInMemory(memory, binary), "the binaries written in place differ");
+        return;
+    }
+}
+
+void CompareRealAddressFormats(const uint8_t* data, size_t size, const std::vector<vbf::DecodedBlock>& decoded,
+                               unsigned char fill, unsigned lineBytes) {
+    std::vector<vbf::DataBlock> blocks;
+    for (const vbf::DecodedBlock& block : decoded) blocks.push_back(block.data);
+    const vbf::MemoryMap memory = vbf::ResolveOverlaps(blocks);
+    if (memory.End() - memory.Start() <= kLargestSpan) {
+        CompareBinaryInPlace(data, size, memory, fill);
+        CompareInOrder(data, size, memory, [&](vbf::ByteSink& out) {
+            return std::make_unique<vbf::BinaryWriter>(out, memory.Start(), memory.End(), fill);
+        }, "the binaries written in order differ");
+    }
+    if (vbf::CheckAddresses(memory.End()) != vbf::Status::Ok) return;
+    CompareInOrder(data, size, memory, [&](vbf::ByteSink& out) {
+        return std::make_unique<vbf::IntelHexWriter>(out, 1 + lineBytes % vbf::IntelHexWriter::kMaxLineBytes);
+    }, "the Intel HEX files differ");
+    CompareInOrder(data, size, memory, [&](vbf::ByteSink& out) {
+        return std::make_unique<vbf::SRecordWriter>(out, "name", memory.End(),
+                                                    1 + lineBytes % vbf::SRecordWriter::kMaxLineBytes);
+    }, "the S-record files differ");
 }
 
 bool SameChecks(const std::vector<vbf::TrailerCheck>& a, const std::vector<vbf::TrailerCheck>& b) {
@@ -101,11 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MemoryFile streamed;
     vbf::PositionedImage image(streamed, fill);
-    ImageOf sink(image);
-    std::FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-    Require(input != nullptr, "fmemopen failed");
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, {kDecodedLimit, 0});
-    std::fclose(input);
+    vbf::PlacingSink sink(/*realAddresses=*/false);
+    // Only a file that is refused later has data beyond this: its image is not compared.
+    sink.WriteTo(image, 0, kLargestSpan);
+    const vbf::StreamedContainer stream = Stream(data, size, sink);
     Require(!image.Flush(), "writing to memory failed");
 
     Require(stream.status == built.scan.status, "the layout's verdicts differ");
@@ -139,7 +215,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vbf::ImageWriter writer(inMemory, memory.End(), fill);
     for (const vbf::DataBlock& segment : memory.segments) writer.Write(segment);
     Require(!writer.Commit(), "the in-memory image failed");
+    Require(!sink.Misplaced(), "the image of a delivered file reaches too far");
     Require(image.Length() == memory.End(), "the image lengths differ");
     Require(streamed.bytes == inMemory.bytes, "the images differ");
+
+    CompareRealAddressFormats(data, size, built.decoded.blocks, fill, fill);
     return 0;
 }

@@ -6,17 +6,19 @@
 #include "Container.h"
 #include "FileSystem.h"
 
-void PlacingSink::WriteTo(vbf::PositionedImage& image, std::optional<std::uint64_t> base, std::uint64_t limit) {
+namespace vbf {
+
+void PlacingSink::WriteTo(PositionedImage& image, std::optional<std::uint64_t> base, std::uint64_t limit) {
     image_ = &image;
     base_ = base;
     limit_ = limit;
 }
 
-std::uint64_t PlacingSink::Address(const vbf::StreamedBlock& block) const {
-    return realAddresses_ ? block.address : block.address & vbf::kImageAddressMask;
+std::uint64_t PlacingSink::Address(const StreamedBlock& block) const {
+    return realAddresses_ ? block.address : block.address & kImageAddressMask;
 }
 
-void PlacingSink::Note(const vbf::StreamedBlock& block, std::uint64_t position, std::uint64_t address,
+void PlacingSink::Note(const StreamedBlock& block, std::uint64_t position, std::uint64_t address,
                        std::uint64_t length) {
     shape_.Note(address, length, position == 0);
     if (writer_ && !shape_.InOrderApart()) {
@@ -46,7 +48,7 @@ std::optional<std::uint64_t> PlacingSink::ImageOffset(std::uint64_t address, std
     return address - *base_;
 }
 
-void PlacingSink::Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+void PlacingSink::Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
                        std::size_t length) {
     const std::uint64_t address = Address(block) + position;
     Note(block, position, address, length);
@@ -57,7 +59,7 @@ void PlacingSink::Data(const vbf::StreamedBlock& block, std::uint64_t position, 
     }
 }
 
-bool PlacingSink::CopyUnread(const vbf::StreamedBlock& block, std::uint64_t position, std::FILE* input,
+bool PlacingSink::CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
                              std::uint64_t inputOffset, std::uint64_t length) {
     const std::uint64_t address = Address(block) + position;
     const auto offset = ImageOffset(address, length);
@@ -68,28 +70,30 @@ bool PlacingSink::CopyUnread(const vbf::StreamedBlock& block, std::uint64_t posi
     return true;
 }
 
-std::optional<std::vector<vbf::DataBlock>> BlocksOf(const std::string& file, bool realAddresses,
-                                                    const vbf::StreamedContainer& first) {
+std::optional<std::vector<DataBlock>> BlocksOf(const std::string& file, bool realAddresses,
+                                                    const StreamedContainer& first) {
     std::error_code error;
-    const vbf::platform::OpenedFile input(
-        vbf::platform::OpenForReading(std::filesystem::u8path(file), error));
+    const platform::OpenedFile input(
+        platform::OpenForReading(std::filesystem::u8path(file), error));
     if (!input) {
         return std::nullopt;
     }
     std::deque<Extent> extents;
     PlacingSink sink(realAddresses, &extents);
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input.get(), sink);
+    const StreamedContainer stream = StreamContainer(input.get(), sink);
     if (stream.status != first.status || stream.blocks != first.blocks || stream.decodeStatus != first.decodeStatus) {
         return std::nullopt;  // the file changed or could not be read
     }
     return AllBlocks(extents, stream.blocks);
 }
 
-std::vector<vbf::DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks) {
-    std::vector<vbf::DataBlock> all(blocks, vbf::DataBlock{0, nullptr, 0, nullptr});
+std::vector<DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks) {
+    std::vector<DataBlock> all(blocks, DataBlock{0, nullptr, 0, nullptr});
     for (std::size_t i = 0; i < extents.size() && i < blocks; ++i) {
         all[i].address = extents[i].address;
         all[i].length = extents[i].length;
     }
     return all;
 }
+
+}  // namespace vbf

@@ -14,6 +14,8 @@
 #include "PositionedImage.h"
 #include "SplitWriter.h"
 
+namespace vbf {
+
 // Where a block's data lies, kept small: a pipe of a million blocks keeps as many.
 struct Extent {
     std::uint32_t address = 0;
@@ -50,7 +52,7 @@ private:
     std::uint64_t end_ = 0;
 };
 
-class PlacingSink : public vbf::BlockDataSink {
+class PlacingSink : public BlockDataSink {
 public:
     // `realAddresses` false: the blocks' addresses under the image's 24-bit rule. `extents`
     // given: each block's address and data length are kept there, in file order, for an input
@@ -61,13 +63,13 @@ public:
     // The data goes to `image`, each piece at its address less `base` (none: the first
     // piece's address), in any order; none that lies below the base or reaches past `limit`
     // bytes beyond it.
-    void WriteTo(vbf::PositionedImage& image, std::optional<std::uint64_t> base, std::uint64_t limit);
+    void WriteTo(PositionedImage& image, std::optional<std::uint64_t> base, std::uint64_t limit);
     // The data goes to `writer` while the blocks come in order, apart.
-    void WriteTo(vbf::BlockWriter& writer) { writer_ = &writer; }
+    void WriteTo(BlockWriter& writer) { writer_ = &writer; }
 
-    void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+    void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override;
-    bool CopyUnread(const vbf::StreamedBlock& block, std::uint64_t position, std::FILE* input,
+    bool CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
                     std::uint64_t inputOffset, std::uint64_t length) override;
 
     const DataShape& Shape() const { return shape_; }
@@ -75,38 +77,38 @@ public:
     bool Misplaced() const { return misplaced_; }
 
 private:
-    std::uint64_t Address(const vbf::StreamedBlock& block) const;
+    std::uint64_t Address(const StreamedBlock& block) const;
     // The piece's offset in the image, when it has one there.
     std::optional<std::uint64_t> ImageOffset(std::uint64_t address, std::uint64_t length);
-    void Note(const vbf::StreamedBlock& block, std::uint64_t position, std::uint64_t address, std::uint64_t length);
+    void Note(const StreamedBlock& block, std::uint64_t position, std::uint64_t address, std::uint64_t length);
 
     const bool realAddresses_;
     std::deque<Extent>* const extents_;
-    vbf::PositionedImage* image_ = nullptr;
+    PositionedImage* image_ = nullptr;
     std::optional<std::uint64_t> base_;
     std::uint64_t limit_ = 0;
-    vbf::BlockWriter* writer_ = nullptr;
+    BlockWriter* writer_ = nullptr;
     DataShape shape_;
     bool misplaced_ = false;
 };
 
 // The blocks of `extents` (PlacingSink's, of a stream that found `blocks` blocks) as the
 // overlap search takes them: every block, an empty one where no data came.
-std::vector<vbf::DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks);
+std::vector<DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks);
 
 // Every block of a container at its address (real, or the image's) with the length of its
 // data (the data itself not kept), read again from `file`, which gave `first` when it was
 // read before; none when it cannot be read again, or reads otherwise.
-std::optional<std::vector<vbf::DataBlock>> BlocksOf(const std::string& file, bool realAddresses,
-                                                    const vbf::StreamedContainer& first);
+std::optional<std::vector<DataBlock>> BlocksOf(const std::string& file, bool realAddresses,
+                                                    const StreamedContainer& first);
 
 // Each block's data into a file of its own as it passes, and where the blocks lie.
-class BlockFilesSink : public vbf::BlockDataSink {
+class BlockFilesSink : public BlockDataSink {
 public:
-    explicit BlockFilesSink(vbf::SplitWriter& writer) : writer_(writer) {}
+    explicit BlockFilesSink(SplitWriter& writer) : writer_(writer) {}
 
-    void BlockStarts(const vbf::StreamedBlock& block) override { writer_.Begin(block.address); }
-    void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+    void BlockStarts(const StreamedBlock& block) override { writer_.Begin(block.address); }
+    void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override {
         places_.Data(block, position, data, length);
         writer_.Append(data, length);
@@ -115,6 +117,8 @@ public:
     const DataShape& Shape() const { return places_.Shape(); }
 
 private:
-    vbf::SplitWriter& writer_;
+    SplitWriter& writer_;
     PlacingSink places_{/*realAddresses=*/true};
 };
+
+}  // namespace vbf
