@@ -31,43 +31,69 @@ std::string ReadRefusal(const std::error_code& error) { return "cannot read: " +
 
 bool Converter::Convert(const std::string& file) {
     const std::string output = SingleOutputName(options_, file);
-    if (!Streams(file, output)) {
-        return ConvertInMemory(file);
-    }
-    const bool pipe = file == "-";
     std::error_code error;
-    const vbf::platform::OpenedFile opened(pipe ? nullptr : vbf::platform::OpenForReading(fs::u8path(file), error));
-    if (!pipe && !opened) {
-        Complain(file, OpenRefusal(error));
+    if (file != "-") {
+        const fs::path path = fs::u8path(file);
+        if (!fs::is_regular_file(path, error)) {  // a folder or a device: refused by the reading
+            return ConvertInMemory(file, LoadInput(file));
+        }
+        const vbf::platform::OpenedFile opened(vbf::platform::OpenForReading(path, error));
+        if (!opened) {
+            Complain(file, OpenRefusal(error));
+            return false;
+        }
+        const std::uintmax_t size = fs::file_size(path, error);
+        return ConvertStream({file, opened.get(), error ? 0 : size, false}, output);
+    }
+    vbf::platform::SetBinaryMode(stdin);
+    if (options_.format->positioned && !options_.format->spanFirst && output != "-") {
+        return ConvertStream({file, stdin, std::nullopt, false}, output);  // the image needs one reading
+    }
+    // The other ways may read the input twice, or again into memory: standard input is kept
+    // in a temporary file first, or read into memory where the system gives no such file.
+    vbf::SpooledInput spooled = vbf::SpoolStream(stdin);
+    if (!spooled.file) {
+        return ConvertInMemory(file, LoadInput(file));
+    }
+    if (spooled.status == vbf::Status::ReadFailed) {
+        Complain(file, ReadRefusal(spooled.error));
         return false;
     }
-    std::FILE* const input = pipe ? stdin : opened.get();
-    vbf::platform::SetBinaryMode(input);
+    if (spooled.status == vbf::Status::OpenFailed) {
+        Complain(file, "cannot keep standard input in a temporary file: " + spooled.error.message());
+        return false;
+    }
+    return ConvertStream({file, spooled.file.get(), spooled.length, true}, output);
+}
+
+bool Converter::ConvertStream(const Input& input, const std::string& output) {
     if (options_.format->OneFilePerBlock()) {
-        return WriteBlockFiles(file, input);
+        return WriteBlockFiles(input);
     }
-    return options_.format->positioned && output != "-" ? WriteInPlace(file, input, output)
-                                                         : WriteInOrder(file, input, output);
+    return options_.format->positioned && output != "-" ? WriteInPlace(input, output) : WriteInOrder(input, output);
 }
 
-// A device is refused by the reading in memory.
-bool Converter::Streams(const std::string& file, const std::string& output) const {
-    if (file == "-") {
-        return options_.format->positioned && !options_.format->spanFirst && output != "-";
+bool Converter::ConvertInMemoryAfterAll(const Input& input) {
+    if (!input.spooled) {
+        return ConvertInMemory(input.name, LoadInput(input.name));
     }
-    std::error_code error;
-    return fs::is_regular_file(fs::u8path(file), error);
+    if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
+        Complain(input.name, ReadRefusal(cannotSeek));
+        return false;
+    }
+    return ConvertInMemory(input.name, LoadInput(input.file));
 }
 
-bool Converter::WriteBlockFiles(const std::string& file, std::FILE* input) {
+bool Converter::WriteBlockFiles(const Input& input) {
+    const std::string& file = input.name;
     vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
     vbf::BlockFilesSink sink(writer);
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, ReadingOf(file));
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, ReadingOf(input));
     if (!AcceptStream(file, stream)) {
         return false;
     }
     if (!sink.Shape().InOrderApart()) {
-        WarnOfOverlaps(file, vbf::BlocksOf(file, /*realAddresses=*/true, stream));
+        WarnOfOverlaps(file, vbf::BlocksOf(input.file, /*realAddresses=*/true, stream));
     }
     for (const fs::path& target : writer.Targets()) {
         const std::string forbidden = ForbiddenOutput(file, target.u8string());
@@ -87,36 +113,38 @@ bool Converter::WriteBlockFiles(const std::string& file, std::FILE* input) {
     return true;
 }
 
-bool Converter::WriteInPlace(const std::string& file, std::FILE* input, const std::string& output) {
+bool Converter::WriteInPlace(const Input& input, const std::string& output) {
+    const std::string& file = input.name;
     const Format& format = *options_.format;
-    const bool pipe = file == "-";
+    const bool once = !input.size;
     // A binary at real addresses starts at its lowest address, taken to be the first one's
     // until data lies lower, and spans no more than it may; the image starts at 0.
     const std::optional<std::uint64_t> base = format.spanFirst ? std::nullopt : std::optional<std::uint64_t>(0);
     const std::uint64_t limit = format.spanFirst ? vbf::BinaryWriter::kMaxSpan : UINT64_MAX;
     auto out = std::make_unique<InPlace>(output, options_.fill);
-    // A pipe cannot be read again to name overlapping blocks: the blocks' places are kept.
+    // An input read once cannot be read again to name overlapping blocks: the blocks'
+    // places are kept.
     std::deque<vbf::Extent> extents;
-    vbf::PlacingSink sink(format.realAddresses, pipe ? &extents : nullptr);
+    vbf::PlacingSink sink(format.realAddresses, once ? &extents : nullptr);
     if (!out->cannotOpen) {
         sink.WriteTo(out->image, base, limit);
     }
-    const vbf::StreamOptions reading = ReadingOf(file);
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, reading);
+    const vbf::StreamOptions reading = ReadingOf(input);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, reading);
     if (!AcceptStream(file, stream)) {
         return false;
     }
     const vbf::DataShape& shape = sink.Shape();
     if (!shape.InOrderApart()) {
-        WarnOfOverlaps(file, pipe ? vbf::AllBlocks(extents, stream.blocks)
-                                  : vbf::BlocksOf(file, format.realAddresses, stream));
+        WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks)
+                                  : vbf::BlocksOf(input.file, format.realAddresses, stream));
     }
     if (!AcceptSpan(file, shape.Start(), shape.End())) {
         return false;
     }
     if (sink.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
         out = std::make_unique<InPlace>(output, options_.fill);
-        if (const std::error_code cannotSeek = vbf::platform::SeekTo(input, 0)) {
+        if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
             Complain(file, ReadRefusal(cannotSeek));
             return false;
         }
@@ -124,7 +152,7 @@ bool Converter::WriteInPlace(const std::string& file, std::FILE* input, const st
         if (!out->cannotOpen) {
             again.WriteTo(out->image, shape.Start(), limit);
         }
-        const vbf::StreamedContainer reread = vbf::StreamContainer(input, again, reading);
+        const vbf::StreamedContainer reread = vbf::StreamContainer(input.file, again, reading);
         if (!AcceptRereading(file, stream, reread) || !(again.Shape() == shape)) {
             return false;
         }
@@ -148,18 +176,19 @@ bool Converter::WriteInPlace(const std::string& file, std::FILE* input, const st
     return true;
 }
 
-bool Converter::WriteInOrder(const std::string& file, std::FILE* input, const std::string& output) {
+bool Converter::WriteInOrder(const Input& input, const std::string& output) {
+    const std::string& file = input.name;
     const Format& format = *options_.format;
-    const vbf::StreamOptions reading = ReadingOf(file);
+    const vbf::StreamOptions reading = ReadingOf(input);
     // Standard output cannot take back what it was given.
     std::optional<vbf::StreamedContainer> survey;
     vbf::DataShape surveyed;
     if (format.spanFirst || output == "-") {
         vbf::PlacingSink sink(format.realAddresses);
-        survey = vbf::StreamContainer(input, sink, reading);
+        survey = vbf::StreamContainer(input.file, sink, reading);
         surveyed = sink.Shape();
         if (survey->Delivered() && !surveyed.InOrderApart()) {
-            return ConvertInMemory(file);
+            return ConvertInMemoryAfterAll(input);
         }
         if (!AcceptStream(file, *survey) || !AcceptSpan(file, surveyed.Start(), surveyed.End())) {
             return false;
@@ -169,7 +198,7 @@ bool Converter::WriteInOrder(const std::string& file, std::FILE* input, const st
             Complain(file, forbidden);
             return false;
         }
-        if (const std::error_code cannotSeek = vbf::platform::SeekTo(input, 0)) {
+        if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
             Complain(file, ReadRefusal(cannotSeek));
             return false;
         }
@@ -182,14 +211,14 @@ bool Converter::WriteInOrder(const std::string& file, std::FILE* input, const st
     if (!error) {
         sink.WriteTo(*writer);
     }
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, reading);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, reading);
     if (survey) {
         if (!AcceptRereading(file, *survey, stream) || !(sink.Shape() == surveyed)) {
             return false;
         }
     } else {
         if (stream.Delivered() && !sink.Shape().InOrderApart()) {
-            return ConvertInMemory(file);
+            return ConvertInMemoryAfterAll(input);
         }
         const vbf::DataShape& shape = sink.Shape();
         if (!AcceptStream(file, stream) || !AcceptSpan(file, shape.Start(), shape.End())) {
@@ -214,12 +243,10 @@ bool Converter::WriteInOrder(const std::string& file, std::FILE* input, const st
     return true;
 }
 
-vbf::StreamOptions Converter::ReadingOf(const std::string& file) const {
+vbf::StreamOptions Converter::ReadingOf(const Input& input) const {
     vbf::StreamOptions reading;
-    if (!options_.verify && file != "-") {  // large stored blocks may then be copied by the system, unread
-        std::error_code error;
-        const std::uintmax_t size = fs::file_size(fs::u8path(file), error);
-        reading.copyUnreadWithin = error ? 0 : size;
+    if (!options_.verify && input.size) {  // large stored blocks may then be copied by the system, unread
+        reading.copyUnreadWithin = *input.size;
     }
     return reading;
 }
@@ -256,8 +283,7 @@ bool Converter::AcceptRereading(const std::string& file, const vbf::StreamedCont
     return false;
 }
 
-bool Converter::ConvertInMemory(const std::string& file) {
-    const LoadedInput input = LoadInput(file);
+bool Converter::ConvertInMemory(const std::string& file, const LoadedInput& input) {
     if (input.refusal) {
         Complain(file, *input.refusal);
         return false;

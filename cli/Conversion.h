@@ -12,6 +12,7 @@
 #include "BlockWriter.h"
 #include "ContainerStream.h"
 #include "FileIdentity.h"
+#include "LoadedInput.h"
 #include "Options.h"
 #include "Verification.h"
 
@@ -23,21 +24,30 @@ public:
     bool Convert(const std::string& file);
 
 private:
-    // Whether `file` is converted as it is read: a regular file into one output, or a pipe
-    // into an output that is written in place and needs nothing known first.
-    bool Streams(const std::string& file, const std::string& output) const;
+    // An input read as it is converted: its name, as messages and outputs take it, and where
+    // it is read.
+    struct Input {
+        std::string name;                   // a path, or "-" for standard input
+        std::FILE* file;                    // open, at its start
+        std::optional<std::uint64_t> size;  // of an input that can be read again
+        bool spooled;                       // standard input kept in a temporary file
+    };
+
+    bool ConvertStream(const Input& input, const std::string& output);
     // One file per block, each written as its block is read.
-    bool WriteBlockFiles(const std::string& file, std::FILE* input);
+    bool WriteBlockFiles(const Input& input);
     // The flat formats: each piece of data at its place in the output as it is read, the
     // input read again only when data turns up below where the output was taken to start.
-    bool WriteInPlace(const std::string& file, std::FILE* input, const std::string& output);
+    bool WriteInPlace(const Input& input, const std::string& output);
     // The formats that write in address order, and every format to standard output, while the
     // blocks come in address order; the input is read once more first when the writer must
     // know the data's span before it writes, or when nothing may be written before the whole
     // file is checked.
-    bool WriteInOrder(const std::string& file, std::FILE* input, const std::string& output);
-    // Every other conversion, from the input held in memory.
-    bool ConvertInMemory(const std::string& file);
+    bool WriteInOrder(const Input& input, const std::string& output);
+    // Every other conversion, from the input held in memory: blocks out of address order for
+    // a format that writes in address order, and inputs that are not files.
+    bool ConvertInMemory(const std::string& file, const LoadedInput& input);
+    bool ConvertInMemoryAfterAll(const Input& input);
 
     // Reports why a file read as a stream is refused, or its checksums; whether it may be
     // converted.
@@ -47,7 +57,7 @@ private:
     // Reports that a file read again is not the one read before; whether it is.
     bool AcceptRereading(const std::string& file, const vbf::StreamedContainer& first,
                          const vbf::StreamedContainer& again) const;
-    vbf::StreamOptions ReadingOf(const std::string& file) const;
+    vbf::StreamOptions ReadingOf(const Input& input) const;
 
     // Reports the checksums that do not hold; whether the file may still be converted.
     bool AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,

@@ -169,7 +169,7 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
         PrintFileChecksum(out, *stream.fileChecksum);
     }
     if (!printer.Shape().InOrderApart()) {
-        PrintOverlaps(out, pipe ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(file, /*realAddresses=*/true, stream));
+        PrintOverlaps(out, pipe ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, /*realAddresses=*/true, stream));
     }
     printer.PrintImage();
     if (refusal) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <sstream>
+#include <utility>
 #include <iomanip>
 
 #include "Paths.h"
@@ -74,10 +75,11 @@ std::string Hex(std::uint64_t value, int digits) {
     return text.str();
 }
 
-LoadedInput LoadInput(const std::string& file) {
+namespace {
+
+LoadedInput Examine(vbf::InputFile file) {
     LoadedInput input;
-    input.file = file == "-" ? vbf::ReadStandardInput(kInputSizeLimit)
-                             : vbf::ReadInputFile(std::filesystem::u8path(file), kInputSizeLimit);
+    input.file = std::move(file);
     if (input.file.status != vbf::Status::Ok) {
         input.refusal = FileRefusal(input.file.status, input.file.error);
         return input;
@@ -104,6 +106,15 @@ LoadedInput LoadInput(const std::string& file) {
     }
     return input;
 }
+
+}  // namespace
+
+LoadedInput LoadInput(const std::string& file) {
+    return Examine(file == "-" ? vbf::ReadStream(kInputSizeLimit)
+                               : vbf::ReadInputFile(std::filesystem::u8path(file), kInputSizeLimit));
+}
+
+LoadedInput LoadInput(std::FILE* stream) { return Examine(vbf::ReadStream(kInputSizeLimit, stream)); }
 
 std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
                                             const std::optional<vbf::FileChecksumCheck>& fileChecksum) {

@@ -37,15 +37,24 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLim
     return input;
 }
 
-InputFile ReadStandardInput(std::uint64_t sizeLimit) {
+namespace {
+
+std::error_code LastError() { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); }
+
+}  // namespace
+
+InputFile ReadStream(std::uint64_t sizeLimit, std::FILE* stream) {
     InputFile input;
-    platform::SetBinaryMode(stdin);
+    if (!stream) {
+        stream = stdin;
+        platform::SetBinaryMode(stdin);
+    }
     std::vector<unsigned char> bytes;
     constexpr std::size_t kChunk = std::size_t{1} << 16;
     for (;;) {
         const std::size_t had = bytes.size();
         bytes.resize(had + kChunk);
-        const std::size_t got = std::fread(bytes.data() + had, 1, kChunk, stdin);
+        const std::size_t got = std::fread(bytes.data() + had, 1, kChunk, stream);
         bytes.resize(had + got);
         if (bytes.size() >= sizeLimit) {
             input.status = Status::FileTooLarge;
@@ -55,9 +64,9 @@ InputFile ReadStandardInput(std::uint64_t sizeLimit) {
             break;
         }
     }
-    if (std::ferror(stdin)) {
+    if (std::ferror(stream)) {
         input.status = Status::ReadFailed;
-        input.error = std::error_code(errno, std::generic_category());
+        input.error = LastError();
     } else if (bytes.empty()) {
         input.status = Status::EmptyFile;
     } else {
@@ -66,6 +75,43 @@ InputFile ReadStandardInput(std::uint64_t sizeLimit) {
         std::memcpy(input.data.get(), bytes.data(), bytes.size());
     }
     return input;
+}
+
+SpooledInput SpoolStream(std::FILE* stream) {
+    SpooledInput spooled;
+    spooled.file.reset(std::tmpfile());
+    if (!spooled.file) {
+        spooled.status = Status::OpenFailed;
+        spooled.error = LastError();
+        return spooled;
+    }
+    constexpr std::size_t kChunk = std::size_t{1} << 19;
+    const std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
+    for (;;) {
+        const std::size_t got = std::fread(chunk.get(), 1, kChunk, stream);
+        if (got > 0 && std::fwrite(chunk.get(), 1, got, spooled.file.get()) != got) {
+            spooled.status = Status::OpenFailed;
+            spooled.error = LastError();
+            return spooled;
+        }
+        spooled.length += got;
+        if (got < kChunk) {
+            break;
+        }
+    }
+    if (std::ferror(stream)) {
+        spooled.status = Status::ReadFailed;
+        spooled.error = LastError();
+    } else if (spooled.length == 0) {
+        spooled.status = Status::EmptyFile;
+    } else if (std::fflush(spooled.file.get()) != 0) {
+        spooled.status = Status::OpenFailed;
+        spooled.error = LastError();
+    } else {
+        spooled.error = platform::SeekTo(spooled.file.get(), 0);
+        spooled.status = spooled.error ? Status::OpenFailed : Status::Ok;
+    }
+    return spooled;
 }
 
 }  // namespace vbf

@@ -1,9 +1,11 @@
 #pragma once
 // Reading a whole input file into memory.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "FileSystem.h"
 #include "LargeBuffer.h"
 #include "Status.h"
 
@@ -20,8 +22,19 @@ struct InputFile {
 // allocated; a file that grows while it is read gives the bytes it had when measured.
 InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLimit);
 
-// Reads standard input to its end, in binary mode; inputs of `sizeLimit` bytes or more are
-// refused once that many have arrived.
-InputFile ReadStandardInput(std::uint64_t sizeLimit);
+// Reads `stream` (standard input, in binary mode, when not given) from where it is to its
+// end; inputs of `sizeLimit` bytes or more are refused once that many have arrived.
+InputFile ReadStream(std::uint64_t sizeLimit, std::FILE* stream = nullptr);
+
+// An input that cannot be read twice, copied into a temporary file that goes when closed.
+struct SpooledInput {
+    Status status = Status::Ok;  // Ok, ReadFailed, EmptyFile, or OpenFailed: no temporary file
+    std::error_code error;       // the system's reason, for ReadFailed and OpenFailed
+    platform::OpenedFile file;   // at its start
+    std::uint64_t length = 0;
+};
+
+// Copies `stream` to its end into a temporary file of the system's.
+SpooledInput SpoolStream(std::FILE* stream);
 
 }  // namespace vbf

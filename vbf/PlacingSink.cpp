@@ -1,6 +1,5 @@
 #include "PlacingSink.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "Container.h"
@@ -70,17 +69,13 @@ bool PlacingSink::CopyUnread(const StreamedBlock& block, std::uint64_t position,
     return true;
 }
 
-std::optional<std::vector<DataBlock>> BlocksOf(const std::string& file, bool realAddresses,
-                                                    const StreamedContainer& first) {
-    std::error_code error;
-    const platform::OpenedFile input(
-        platform::OpenForReading(std::filesystem::u8path(file), error));
-    if (!input) {
+std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, bool realAddresses, const StreamedContainer& first) {
+    if (platform::SeekTo(input, 0)) {
         return std::nullopt;
     }
     std::deque<Extent> extents;
     PlacingSink sink(realAddresses, &extents);
-    const StreamedContainer stream = StreamContainer(input.get(), sink);
+    const StreamedContainer stream = StreamContainer(input, sink);
     if (stream.status != first.status || stream.blocks != first.blocks || stream.decodeStatus != first.decodeStatus) {
         return std::nullopt;  // the file changed or could not be read
     }

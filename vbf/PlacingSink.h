@@ -97,10 +97,9 @@ private:
 std::vector<DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks);
 
 // Every block of a container at its address (real, or the image's) with the length of its
-// data (the data itself not kept), read again from `file`, which gave `first` when it was
-// read before; none when it cannot be read again, or reads otherwise.
-std::optional<std::vector<DataBlock>> BlocksOf(const std::string& file, bool realAddresses,
-                                                    const StreamedContainer& first);
+// data (the data itself not kept), read again from the start of `input`, which gave `first`
+// when it was read before; none when it cannot be read again, or reads otherwise.
+std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, bool realAddresses, const StreamedContainer& first);
 
 // Each block's data into a file of its own as it passes, and where the blocks lie.
 class BlockFilesSink : public BlockDataSink {
