@@ -43,15 +43,15 @@ bool Converter::Convert(const std::string& file) {
             return false;
         }
         const std::uintmax_t size = fs::file_size(path, error);
-        return ConvertStream({file, opened.get(), error ? 0 : size, false}, output);
+        return ConvertStream({file, opened.get(), error ? 0 : size}, output);
     }
     vbf::platform::SetBinaryMode(stdin);
     if (options_.format->positioned && !options_.format->spanFirst && output != "-") {
-        return ConvertStream({file, stdin, std::nullopt, false}, output);  // the image needs one reading
+        return ConvertStream({file, stdin, std::nullopt}, output);  // the image needs one reading
     }
     // The other ways may read the input twice, or again into memory: standard input is kept
     // in a temporary file first, or read into memory where the system gives no such file.
-    vbf::SpooledInput spooled = vbf::SpoolStream(stdin);
+    const vbf::SpooledInput spooled = vbf::SpoolStream(stdin);
     if (!spooled.file) {
         return ConvertInMemory(file, LoadInput(file));
     }
@@ -63,7 +63,7 @@ bool Converter::Convert(const std::string& file) {
         Complain(file, "cannot keep standard input in a temporary file: " + spooled.error.message());
         return false;
     }
-    return ConvertStream({file, spooled.file.get(), spooled.length, true}, output);
+    return ConvertStream({file, spooled.file.get(), spooled.length}, output);
 }
 
 bool Converter::ConvertStream(const Input& input, const std::string& output) {
@@ -71,17 +71,6 @@ bool Converter::ConvertStream(const Input& input, const std::string& output) {
         return WriteBlockFiles(input);
     }
     return options_.format->positioned && output != "-" ? WriteInPlace(input, output) : WriteInOrder(input, output);
-}
-
-bool Converter::ConvertInMemoryAfterAll(const Input& input) {
-    if (!input.spooled) {
-        return ConvertInMemory(input.name, LoadInput(input.name));
-    }
-    if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
-        Complain(input.name, ReadRefusal(cannotSeek));
-        return false;
-    }
-    return ConvertInMemory(input.name, LoadInput(input.file));
 }
 
 bool Converter::WriteBlockFiles(const Input& input) {
@@ -129,8 +118,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     if (!out->cannotOpen) {
         sink.WriteTo(out->image, base, limit);
     }
-    const vbf::StreamOptions reading = ReadingOf(input);
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, reading);
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, ReadingOf(input));
     if (!AcceptStream(file, stream)) {
         return false;
     }
@@ -144,16 +132,11 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     }
     if (sink.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
         out = std::make_unique<InPlace>(output, options_.fill);
-        if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
-            Complain(file, ReadRefusal(cannotSeek));
-            return false;
-        }
         vbf::PlacingSink again(format.realAddresses);
         if (!out->cannotOpen) {
             again.WriteTo(out->image, shape.Start(), limit);
         }
-        const vbf::StreamedContainer reread = vbf::StreamContainer(input.file, again, reading);
-        if (!AcceptRereading(file, stream, reread) || !(again.Shape() == shape)) {
+        if (!ReadAgain(input, stream, again) || !(again.Shape() == shape)) {
             return false;
         }
     }
@@ -179,55 +162,53 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
 bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     const std::string& file = input.name;
     const Format& format = *options_.format;
-    const vbf::StreamOptions reading = ReadingOf(input);
-    // Standard output cannot take back what it was given.
-    std::optional<vbf::StreamedContainer> survey;
-    vbf::DataShape surveyed;
-    if (format.spanFirst || output == "-") {
-        vbf::PlacingSink sink(format.realAddresses);
-        survey = vbf::StreamContainer(input.file, sink, reading);
-        surveyed = sink.Shape();
-        if (survey->Delivered() && !surveyed.InOrderApart()) {
-            return ConvertInMemoryAfterAll(input);
-        }
-        if (!AcceptStream(file, *survey) || !AcceptSpan(file, surveyed.Start(), surveyed.End())) {
-            return false;
-        }
-        const std::string forbidden = ForbiddenOutput(file, output);
-        if (!forbidden.empty()) {
-            Complain(file, forbidden);
-            return false;
-        }
-        if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
-            Complain(file, ReadRefusal(cannotSeek));
-            return false;
-        }
-    }
+    const WriterSettings settings = SettingsFor(options_, file, output);
     std::error_code error;
-    const std::unique_ptr<vbf::ByteSink> out = OpenSink(output, error);
-    const std::unique_ptr<vbf::BlockWriter> writer =
-        format.makeWriter(*out, surveyed.Start(), surveyed.End(), SettingsFor(options_, file, output));
+    std::unique_ptr<vbf::ByteSink> out = OpenSink(output, error);
+    // A writer that needs the data's span, and standard output, which cannot take back what
+    // it was given, wait for a first reading of the whole file.
+    std::unique_ptr<vbf::BlockWriter> writer;
+    if (!format.spanFirst && output != "-") {
+        writer = format.makeWriter(*out, 0, 0, settings);
+    }
     vbf::PlacingSink sink(format.realAddresses);
-    if (!error) {
+    if (writer && !error) {
         sink.WriteTo(*writer);
     }
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, reading);
-    if (survey) {
-        if (!AcceptRereading(file, *survey, stream) || !(sink.Shape() == surveyed)) {
+    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, ReadingOf(input));
+    if (!AcceptStream(file, stream)) {
+        return false;
+    }
+    const vbf::DataShape& shape = sink.Shape();
+    // Blocks out of address order are read again, their data set aside to be written in order.
+    std::optional<vbf::SetAsideSink> setAside;
+    if (!shape.InOrderApart()) {
+        setAside.emplace(format.realAddresses);
+        if (!ReadAgain(input, stream, *setAside)) {
             return false;
         }
-    } else {
-        if (stream.Delivered() && !sink.Shape().InOrderApart()) {
-            return ConvertInMemoryAfterAll(input);
-        }
-        const vbf::DataShape& shape = sink.Shape();
-        if (!AcceptStream(file, stream) || !AcceptSpan(file, shape.Start(), shape.End())) {
-            return false;
-        }
-        const std::string forbidden = ForbiddenOutput(file, output);
-        if (!forbidden.empty()) {
-            Complain(file, forbidden);
-            return false;
+        WarnOfOverlaps(file, DescribeOverlaps(setAside->Blocks(), vbf::FindOverlaps(setAside->Blocks())));
+    }
+    if (!AcceptSpan(file, shape.Start(), shape.End())) {
+        return false;
+    }
+    const std::string forbidden = ForbiddenOutput(file, output);
+    if (!forbidden.empty()) {
+        Complain(file, forbidden);
+        return false;
+    }
+    if (!writer || setAside) {  // the output is written only now
+        writer.reset();
+        out = OpenSink(output, error);
+        writer = format.makeWriter(*out, shape.Start(), shape.End(), settings);
+        if (!error && setAside) {
+            error = setAside->WriteInOrder(*writer);
+        } else if (!error) {
+            vbf::PlacingSink again(format.realAddresses);
+            again.WriteTo(*writer);
+            if (!ReadAgain(input, stream, again) || !(again.Shape() == shape)) {
+                return false;
+            }
         }
     }
     if (!error) {
@@ -241,6 +222,14 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         Made(file, output, SizeOf(output));
     }
     return true;
+}
+
+bool Converter::ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockDataSink& sink) {
+    if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
+        Complain(input.name, ReadRefusal(cannotSeek));
+        return false;
+    }
+    return AcceptRereading(input.name, first, vbf::StreamContainer(input.file, sink, ReadingOf(input)));
 }
 
 vbf::StreamOptions Converter::ReadingOf(const Input& input) const {

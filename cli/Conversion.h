@@ -30,7 +30,6 @@ private:
         std::string name;                   // a path, or "-" for standard input
         std::FILE* file;                    // open, at its start
         std::optional<std::uint64_t> size;  // of an input that can be read again
-        bool spooled;                       // standard input kept in a temporary file
     };
 
     bool ConvertStream(const Input& input, const std::string& output);
@@ -39,15 +38,16 @@ private:
     // The flat formats: each piece of data at its place in the output as it is read, the
     // input read again only when data turns up below where the output was taken to start.
     bool WriteInPlace(const Input& input, const std::string& output);
-    // The formats that write in address order, and every format to standard output, while the
-    // blocks come in address order; the input is read once more first when the writer must
-    // know the data's span before it writes, or when nothing may be written before the whole
-    // file is checked.
+    // The formats that write in address order, and every format to standard output. The
+    // input is read a second time when the writer must know the data's span before it writes,
+    // when nothing may be written before the whole file is checked, or when the blocks are out
+    // of address order: their data is then set aside in a temporary file.
     bool WriteInOrder(const Input& input, const std::string& output);
-    // Every other conversion, from the input held in memory: blocks out of address order for
-    // a format that writes in address order, and inputs that are not files.
+    // Reads `input` again into `sink`; whether it read as it did the first time.
+    bool ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockDataSink& sink);
+    // Inputs that are not files, and standard input where the system gives no temporary file
+    // to keep it in: from the input held in memory.
     bool ConvertInMemory(const std::string& file, const LoadedInput& input);
-    bool ConvertInMemoryAfterAll(const Input& input);
 
     // Reports why a file read as a stream is refused, or its checksums; whether it may be
     // converted.

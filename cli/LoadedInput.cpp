@@ -31,7 +31,8 @@ std::string FileRefusal(vbf::Status status, const std::error_code& error) {
 std::string ScanRefusal(vbf::Status status, std::size_t passed) {
     switch (status) {
     case vbf::Status::HeaderNotFound: return "not a VBF file: no line starting with \"}\" ends a header";
-    case vbf::Status::HeaderTooLong: return "not a VBF file: no header ends within its first 64 MiB";
+    case vbf::Status::HeaderTooLong:
+        return "not a VBF file: no header ends within its first " + std::to_string(vbf::kLongestHeader >> 20) + " MiB";
     case vbf::Status::NotVbf: return "not a VBF file: the header does not hold \"vbf\"";
     case vbf::Status::NoDataBlocks: return "no data block follows the header";
     case vbf::Status::BlockPastEnd: return BlockName(passed) + ": its data runs past the end of the file";
@@ -110,11 +111,10 @@ LoadedInput Examine(vbf::InputFile file) {
 }  // namespace
 
 LoadedInput LoadInput(const std::string& file) {
-    return Examine(file == "-" ? vbf::ReadStream(kInputSizeLimit)
+    return Examine(file == "-" ? vbf::ReadStandardInput(kInputSizeLimit)
                                : vbf::ReadInputFile(std::filesystem::u8path(file), kInputSizeLimit));
 }
 
-LoadedInput LoadInput(std::FILE* stream) { return Examine(vbf::ReadStream(kInputSizeLimit, stream)); }
 
 std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
                                             const std::optional<vbf::FileChecksumCheck>& fileChecksum) {

@@ -1,7 +1,6 @@
 #pragma once
 // One input as every output and the report start from it: read whole, checked as a
 // container, its data format read, its blocks decoded and their checksums computed.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +30,6 @@ struct LoadedInput {
 
 // Reads `file` ("-": standard input) and takes it as far as it goes.
 LoadedInput LoadInput(const std::string& file);
-// The same for the rest of `stream`.
-LoadedInput LoadInput(std::FILE* stream);
 
 // Why a file read in one pass cannot be converted, in LoadInput's words; none when it can.
 std::optional<std::string> StreamRefusal(const vbf::StreamedContainer& stream);

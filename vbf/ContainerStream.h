@@ -64,7 +64,7 @@ struct StreamOptions {
 inline constexpr std::uint64_t kCopyUnreadMinimum = std::uint64_t{1} << 20;
 // The header is held while it is read: a file whose header runs longer, which no real
 // container has, is refused rather than read into memory whole.
-inline constexpr std::uint64_t kLongestHeader = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t kLongestHeader = std::uint64_t{4} << 20;
 
 struct StreamedContainer {
     // Ok, ReadFailed, EmptyFile, HeaderNotFound, HeaderTooLong, NotVbf, BlockPastEnd or

@@ -1,6 +1,7 @@
 #pragma once
 // The few file operations whose form differs between systems, one unit per system (chosen by
 // the build). Failures come back as error codes carrying the system's reason.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,9 @@
 #include <system_error>
 
 namespace vbf::platform {
+
+// The reason that the C library gave for the failure of its last call (EIO where it gave none).
+inline std::error_code LastError() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
 
 // Opens `path` for reading in binary mode.
 std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& error);

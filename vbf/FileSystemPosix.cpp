@@ -12,7 +12,6 @@ namespace vbf::platform {
 
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
 
 }  // namespace
 

@@ -14,14 +14,13 @@ namespace vbf::platform {
 
 namespace {
 
-std::error_code LastCrtError() { return {errno, std::generic_category()}; }
 std::error_code LastWindowsError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 
 }  // namespace
 
 std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& error) {
     std::FILE* const file = _wfopen(path.c_str(), L"rb");
-    error = file ? std::error_code() : LastCrtError();
+    error = file ? std::error_code() : LastError();
     return file;
 }
 
@@ -29,7 +28,7 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
     const int descriptor =
         _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     std::FILE* const file = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
-    error = file ? std::error_code() : LastCrtError();
+    error = file ? std::error_code() : LastError();
     if (!file && descriptor >= 0) {
         _close(descriptor);
     }
@@ -38,7 +37,7 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
 
 std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data, std::size_t size) {
     if (_fseeki64(file, static_cast<__int64>(offset), SEEK_SET) != 0 || std::fwrite(data, 1, size, file) != size) {
-        return LastCrtError();
+        return LastError();
     }
     return {};
 }
@@ -50,11 +49,11 @@ std::error_code CopyRange(std::FILE*, std::uint64_t, std::FILE*, std::uint64_t, 
 }
 
 std::error_code SeekTo(std::FILE* file, std::uint64_t offset) {
-    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? std::error_code() : LastCrtError();
+    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? std::error_code() : LastError();
 }
 
 std::error_code SyncToDisk(std::FILE* file) {
-    return _commit(_fileno(file)) == 0 ? std::error_code() : LastCrtError();
+    return _commit(_fileno(file)) == 0 ? std::error_code() : LastError();
 }
 
 std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, bool durable) {

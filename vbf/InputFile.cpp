@@ -39,22 +39,18 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLim
 
 namespace {
 
-std::error_code LastError() { return std::error_code(errno != 0 ? errno : EIO, std::generic_category()); }
 
 }  // namespace
 
-InputFile ReadStream(std::uint64_t sizeLimit, std::FILE* stream) {
+InputFile ReadStandardInput(std::uint64_t sizeLimit) {
     InputFile input;
-    if (!stream) {
-        stream = stdin;
-        platform::SetBinaryMode(stdin);
-    }
+    platform::SetBinaryMode(stdin);
     std::vector<unsigned char> bytes;
     constexpr std::size_t kChunk = std::size_t{1} << 16;
     for (;;) {
         const std::size_t had = bytes.size();
         bytes.resize(had + kChunk);
-        const std::size_t got = std::fread(bytes.data() + had, 1, kChunk, stream);
+        const std::size_t got = std::fread(bytes.data() + had, 1, kChunk, stdin);
         bytes.resize(had + got);
         if (bytes.size() >= sizeLimit) {
             input.status = Status::FileTooLarge;
@@ -64,9 +60,9 @@ InputFile ReadStream(std::uint64_t sizeLimit, std::FILE* stream) {
             break;
         }
     }
-    if (std::ferror(stream)) {
+    if (std::ferror(stdin)) {
         input.status = Status::ReadFailed;
-        input.error = LastError();
+        input.error = std::error_code(errno, std::generic_category());
     } else if (bytes.empty()) {
         input.status = Status::EmptyFile;
     } else {
@@ -82,7 +78,7 @@ SpooledInput SpoolStream(std::FILE* stream) {
     spooled.file.reset(std::tmpfile());
     if (!spooled.file) {
         spooled.status = Status::OpenFailed;
-        spooled.error = LastError();
+        spooled.error = platform::LastError();
         return spooled;
     }
     constexpr std::size_t kChunk = std::size_t{1} << 19;
@@ -91,7 +87,7 @@ SpooledInput SpoolStream(std::FILE* stream) {
         const std::size_t got = std::fread(chunk.get(), 1, kChunk, stream);
         if (got > 0 && std::fwrite(chunk.get(), 1, got, spooled.file.get()) != got) {
             spooled.status = Status::OpenFailed;
-            spooled.error = LastError();
+            spooled.error = platform::LastError();
             return spooled;
         }
         spooled.length += got;
@@ -101,12 +97,12 @@ SpooledInput SpoolStream(std::FILE* stream) {
     }
     if (std::ferror(stream)) {
         spooled.status = Status::ReadFailed;
-        spooled.error = LastError();
+        spooled.error = platform::LastError();
     } else if (spooled.length == 0) {
         spooled.status = Status::EmptyFile;
     } else if (std::fflush(spooled.file.get()) != 0) {
         spooled.status = Status::OpenFailed;
-        spooled.error = LastError();
+        spooled.error = platform::LastError();
     } else {
         spooled.error = platform::SeekTo(spooled.file.get(), 0);
         spooled.status = spooled.error ? Status::OpenFailed : Status::Ok;

@@ -33,10 +33,15 @@ bool InOrderApart(const std::vector<DataBlock>& blocks) {
 // cover an address; a pair comes to stand so only when a block joins or leaves the set.
 class Sweep {
 public:
-    // Without `segments`, only the overlaps are found: the blocks need no data then.
-    Sweep(const std::vector<DataBlock>& blocks, bool segments) : blocks_(blocks), segments_(segments) {}
+    // Each segment of the memory, from `start` on, as a part of the block `winner`; none
+    // where there is no `segment` to take it. Segments that follow one another in the same
+    // block come as one.
+    using Segment = std::function<void(std::uint64_t start, std::uint64_t length, std::size_t winner)>;
 
-    MemoryMap Run() {
+    Sweep(const std::vector<DataBlock>& blocks, Segment segment) : blocks_(blocks), segment_(std::move(segment)) {}
+
+    // The overlaps, each pair once, sorted.
+    std::vector<Overlap> Run() {
         std::vector<std::size_t> byStart;
         for (std::size_t i = 0; i < blocks_.size(); ++i) {
             if (blocks_[i].length > 0) byStart.push_back(i);
@@ -56,19 +61,22 @@ public:
                 Join(*next);
             }
             RecordNeighbours();
-            if (segments_ && !covering_.empty()) {
+            if (segment_ && !covering_.empty()) {
                 Emit(at, std::min(next != byStart.end() ? blocks_[*next].address : kNowhere, NextEnd()));
             }
         }
-        std::sort(map_.overlaps.begin(), map_.overlaps.end(), [](const Overlap& a, const Overlap& b) {
+        if (pendingLength_ > 0) {
+            segment_(pendingStart_, pendingLength_, pendingWinner_);
+        }
+        std::sort(overlaps_.begin(), overlaps_.end(), [](const Overlap& a, const Overlap& b) {
             return std::make_pair(a.block, a.earlier) < std::make_pair(b.block, b.earlier);
         });
-        map_.overlaps.erase(std::unique(map_.overlaps.begin(), map_.overlaps.end(),
-                                        [](const Overlap& a, const Overlap& b) {
-                                            return a.block == b.block && a.earlier == b.earlier;
-                                        }),
-                            map_.overlaps.end());
-        return std::move(map_);
+        overlaps_.erase(std::unique(overlaps_.begin(), overlaps_.end(),
+                                    [](const Overlap& a, const Overlap& b) {
+                                        return a.block == b.block && a.earlier == b.earlier;
+                                    }),
+                        overlaps_.end());
+        return std::move(overlaps_);
     }
 
 private:
@@ -97,7 +105,7 @@ private:
         for (const auto& [earlier, later] : touched_) {
             const auto found = covering_.find(earlier);
             if (found != covering_.end() && std::next(found) != covering_.end() && *std::next(found) == later) {
-                map_.overlaps.push_back({later + 1, earlier + 1});
+                overlaps_.push_back({later + 1, earlier + 1});
             }
         }
     }
@@ -105,45 +113,68 @@ private:
     // The data of [start, end), where the last block written among those covering it wins.
     void Emit(std::uint64_t start, std::uint64_t end) {
         const std::size_t winner = *covering_.rbegin();
-        std::vector<DataBlock>& segments = map_.segments;
-        if (winner == lastWinner_ && !segments.empty() && EndOf(segments.back()) == start) {
-            segments.back().length += end - start;
+        if (pendingLength_ > 0 && winner == pendingWinner_ && pendingStart_ + pendingLength_ == start) {
+            pendingLength_ += end - start;
             return;
         }
-        const DataBlock& block = blocks_[winner];
-        segments.push_back({start, block.data + (start - block.address), end - start, block.bufferEnd});
-        lastWinner_ = winner;
+        if (pendingLength_ > 0) {
+            segment_(pendingStart_, pendingLength_, pendingWinner_);
+        }
+        pendingStart_ = start;
+        pendingLength_ = end - start;
+        pendingWinner_ = winner;
     }
 
     const std::vector<DataBlock>& blocks_;
-    const bool segments_;
-    MemoryMap map_;
+    const Segment segment_;
+    std::vector<Overlap> overlaps_;
     // The blocks that cover the current address, in file order, and where each one ends.
     std::set<std::size_t> covering_;
     std::priority_queue<std::pair<std::uint64_t, std::size_t>, std::vector<std::pair<std::uint64_t, std::size_t>>,
                         std::greater<>>
         ends_;
     std::vector<std::pair<std::size_t, std::size_t>> touched_;  // (earlier, later)
-    std::size_t lastWinner_ = 0;
+    // The segment that the next may continue.
+    std::uint64_t pendingStart_ = 0;
+    std::uint64_t pendingLength_ = 0;
+    std::size_t pendingWinner_ = 0;
 };
 
 }  // namespace
 
 MemoryMap ResolveOverlaps(const std::vector<DataBlock>& blocks) {
+    MemoryMap map;
     if (InOrderApart(blocks)) {
-        MemoryMap map;
         std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(map.segments),
                      [](const DataBlock& block) { return block.length > 0; });
         return map;
     }
-    return Sweep(blocks, /*segments=*/true).Run();
+    map.overlaps = Sweep(blocks, [&](std::uint64_t start, std::uint64_t length, std::size_t winner) {
+                       const DataBlock& block = blocks[winner];
+                       map.segments.push_back({start, block.data + (start - block.address), length, block.bufferEnd});
+                   }).Run();
+    return map;
 }
 
 std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks) {
     if (InOrderApart(blocks)) {
         return {};
     }
-    return Sweep(blocks, /*segments=*/false).Run().overlaps;
+    return Sweep(blocks, nullptr).Run();
+}
+
+std::vector<BlockPart> PartsOfBlocks(const std::vector<DataBlock>& blocks) {
+    std::vector<BlockPart> parts;
+    if (InOrderApart(blocks)) {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (blocks[i].length > 0) parts.push_back({blocks[i].address, blocks[i].length, i, 0});
+        }
+        return parts;
+    }
+    Sweep(blocks, [&](std::uint64_t start, std::uint64_t length, std::size_t winner) {
+        parts.push_back({start, length, winner, start - blocks[winner].address});
+    }).Run();
+    return parts;
 }
 
 }  // namespace vbf

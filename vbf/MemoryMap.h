@@ -43,4 +43,16 @@ MemoryMap ResolveOverlaps(const std::vector<DataBlock>& blocks);
 // Only ResolveOverlaps' overlaps: the blocks' data is not read and may be null.
 std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks);
 
+// A segment of the memory as the part of a block that it is: `length` bytes at `address`,
+// from `offset` in the data of `block` (from 0, in the order given).
+struct BlockPart {
+    std::uint64_t address;
+    std::uint64_t length;
+    std::size_t block;
+    std::uint64_t offset;
+};
+// ResolveOverlaps' segments, as the parts of the blocks they are, for data held elsewhere:
+// the blocks' data is not read and may be null.
+std::vector<BlockPart> PartsOfBlocks(const std::vector<DataBlock>& blocks);
+
 }  // namespace vbf

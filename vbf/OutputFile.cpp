@@ -18,7 +18,6 @@ constexpr int kMaxLinks = 40;
 // Names tried before giving up when other files keep taking them.
 constexpr int kNameAttempts = 100;
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
 
 // The file that writing `target` means: where its chain of links ends.
 std::error_code ResolveLinks(fs::path target, fs::path& destination) {
@@ -109,7 +108,7 @@ std::error_code OutputFile::Write(const void* data, std::size_t size) {
         return std::make_error_code(std::errc::bad_file_descriptor);
     }
     if (size > 0 && std::fwrite(data, 1, size, file_) != size) {
-        const std::error_code error = LastError();
+        const std::error_code error = platform::LastError();
         Abandon();
         return error;
     }
@@ -153,7 +152,7 @@ std::error_code OutputFile::Finish() {
     }
     std::error_code error;
     if (std::fflush(file_) != 0) {
-        error = LastError();
+        error = platform::LastError();
     } else if (MayExist(destination_)) {
         // It replaces a file: on the disk before it takes the old one's place. A new output
         // goes into place unsynced, as a copy would: nothing of the user's is at stake then.
@@ -163,7 +162,7 @@ std::error_code OutputFile::Finish() {
     const int closed = std::fclose(file_);
     file_ = nullptr;
     if (!error && closed != 0) {
-        error = LastError();
+        error = platform::LastError();
     }
     if (error) {
         Abandon();

@@ -1,9 +1,9 @@
 #include "PlacingSink.h"
 
+#include <cerrno>
 #include <memory>
 
-#include "Container.h"
-#include "FileSystem.h"
+#include "MemoryMap.h"
 
 namespace vbf {
 
@@ -11,10 +11,6 @@ void PlacingSink::WriteTo(PositionedImage& image, std::optional<std::uint64_t> b
     image_ = &image;
     base_ = base;
     limit_ = limit;
-}
-
-std::uint64_t PlacingSink::Address(const StreamedBlock& block) const {
-    return realAddresses_ ? block.address : block.address & kImageAddressMask;
 }
 
 void PlacingSink::Note(const StreamedBlock& block, std::uint64_t position, std::uint64_t address,
@@ -27,7 +23,7 @@ void PlacingSink::Note(const StreamedBlock& block, std::uint64_t position, std::
     if (extents_) {
         extents_->resize(std::max(extents_->size(), block.index + 1));
         Extent& extent = (*extents_)[block.index];
-        extent.address = static_cast<std::uint32_t>(Address(block));
+        extent.address = static_cast<std::uint32_t>(BlockAddress(block, realAddresses_));
         extent.length += length;
     }
 }
@@ -49,7 +45,7 @@ std::optional<std::uint64_t> PlacingSink::ImageOffset(std::uint64_t address, std
 
 void PlacingSink::Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
                        std::size_t length) {
-    const std::uint64_t address = Address(block) + position;
+    const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
     Note(block, position, address, length);
     if (writer_) {
         writer_->Write({address, data, length, data + length});
@@ -60,13 +56,59 @@ void PlacingSink::Data(const StreamedBlock& block, std::uint64_t position, const
 
 bool PlacingSink::CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
                              std::uint64_t inputOffset, std::uint64_t length) {
-    const std::uint64_t address = Address(block) + position;
+    const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
     const auto offset = ImageOffset(address, length);
     if (!offset || !image_->CopyUnread(*offset, input, inputOffset, length)) {
         return false;
     }
     Note(block, position, address, length);
     return true;
+}
+
+namespace {
+
+
+}  // namespace
+
+SetAsideSink::SetAsideSink(bool realAddresses) : realAddresses_(realAddresses), file_(std::tmpfile()) {
+    if (!file_) {
+        error_ = platform::LastError();
+    }
+}
+
+void SetAsideSink::BlockStarts(const StreamedBlock& block) {
+    blocks_.push_back({BlockAddress(block, realAddresses_), nullptr, 0, nullptr});
+    offsets_.push_back(kept_);
+}
+
+void SetAsideSink::Data(const StreamedBlock&, std::uint64_t, const unsigned char* data, std::size_t length) {
+    blocks_.back().length += length;
+    kept_ += length;
+    if (!error_ && std::fwrite(data, 1, length, file_.get()) != length) {
+        error_ = platform::LastError();
+    }
+}
+
+std::error_code SetAsideSink::WriteInOrder(BlockWriter& writer) {
+    if (error_) {
+        return error_;
+    }
+    constexpr std::size_t kChunk = std::size_t{1} << 19;
+    const std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
+    for (const BlockPart& part : PartsOfBlocks(blocks_)) {
+        if (const std::error_code error = platform::SeekTo(file_.get(), offsets_[part.block] + part.offset)) {
+            return error;
+        }
+        for (std::uint64_t done = 0; done < part.length;) {
+            const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, part.length - done));
+            if (std::fread(chunk.get(), 1, size, file_.get()) != size) {
+                return std::ferror(file_.get()) ? platform::LastError() : std::make_error_code(std::errc::io_error);
+            }
+            writer.Write({part.address + done, chunk.get(), size, chunk.get() + size});
+            done += size;
+        }
+    }
+    return {};
 }
 
 std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, bool realAddresses, const StreamedContainer& first) {

@@ -10,11 +10,18 @@
 #include <vector>
 
 #include "BlockWriter.h"
+#include "FileSystem.h"
+#include "Container.h"
 #include "ContainerStream.h"
 #include "PositionedImage.h"
 #include "SplitWriter.h"
 
 namespace vbf {
+
+// Where a block's data goes: its address, or under the image's 24-bit rule.
+inline std::uint64_t BlockAddress(const StreamedBlock& block, bool realAddresses) {
+    return realAddresses ? block.address : block.address & kImageAddressMask;
+}
 
 // Where a block's data lies, kept small: a pipe of a million blocks keeps as many.
 struct Extent {
@@ -77,7 +84,6 @@ public:
     bool Misplaced() const { return misplaced_; }
 
 private:
-    std::uint64_t Address(const StreamedBlock& block) const;
     // The piece's offset in the image, when it has one there.
     std::optional<std::uint64_t> ImageOffset(std::uint64_t address, std::uint64_t length);
     void Note(const StreamedBlock& block, std::uint64_t position, std::uint64_t address, std::uint64_t length);
@@ -90,6 +96,35 @@ private:
     BlockWriter* writer_ = nullptr;
     DataShape shape_;
     bool misplaced_ = false;
+};
+
+// The blocks' data set aside in a temporary file as it passes, with each block's place, so
+// that the memory they make can be written in address order afterwards, whatever the
+// blocks' order.
+class SetAsideSink : public BlockDataSink {
+public:
+    // `realAddresses`: as PlacingSink's.
+    explicit SetAsideSink(bool realAddresses);
+
+    void BlockStarts(const StreamedBlock& block) override;
+    void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+              std::size_t length) override;
+
+    // Every block at its address with the length of its data (the data itself not here), in
+    // file order.
+    const std::vector<DataBlock>& Blocks() const { return blocks_; }
+    // Hands `writer` the memory that the blocks make, in address order, the later block
+    // winning where blocks overlap; the first failure to keep the data aside or to read it
+    // back, if any.
+    std::error_code WriteInOrder(BlockWriter& writer);
+
+private:
+    const bool realAddresses_;
+    platform::OpenedFile file_;
+    std::error_code error_;
+    std::vector<DataBlock> blocks_;
+    std::vector<std::uint64_t> offsets_;  // where each block's data starts in the file
+    std::uint64_t kept_ = 0;
 };
 
 // The blocks of `extents` (PlacingSink's, of a stream that found `blocks` blocks) as the

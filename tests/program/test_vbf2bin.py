@@ -136,32 +136,40 @@ class ConvertTest(ProgramTest):
             file.write(struct.pack(">H", crc))
         return crc
 
-    def test_a_file_too_large_for_memory_fails_alone(self):
-        """Blocks out of address order go to Intel HEX from the input held in memory."""
+    def test_memory_holds_no_data_and_running_out_fails_alone(self):
+        """Under 64 MB of address space, 200 MB of data out of address order converts: its data
+        is set aside on the disk to be written in order. What is held is the blocks' places:
+        a million blocks out of order run out of memory, and that file alone fails."""
         if b"__asan_init" in Path(PROGRAM).read_bytes():
             self.skipTest("a memory checker reserves more address space than the limit allows")
-        self.write("a.vbf", GOOD)
-        # 200 MB cannot be held in 128 MB of address space.
-        self.write_with_zeros_block("large.vbf", [(0x01000000, b"\x01")], 0x10, 200 << 20)
-        self.write("c.vbf", GOOD)
 
         def limit_memory():
-            resource.setrlimit(resource.RLIMIT_AS, (128 << 20, 128 << 20))
+            resource.setrlimit(resource.RLIMIT_AS, (64 << 20, 64 << 20))
 
-        status, out, err = self.run_program("-f", "ihex", "a.vbf", "large.vbf", "c.vbf", preexec_fn=limit_memory)
-        self.assertEqual((status, err), (1, "vbf2bin: large.vbf: out of memory\n"))
-        self.assertRegex(out, r"^a.vbf -> a.hex \(\d+ bytes\)\nc.vbf -> c.hex \(\d+ bytes\)\n$")
-        self.assertEqual(sorted(p.name for p in self.dir.glob("*.hex")), ["a.hex", "c.hex"])
-        # In address order, the same data is converted as it is read.
-        self.write_with_zeros_block("large.vbf", [], 0x10, 200 << 20)
+        self.write_with_zeros_block("large.vbf", [(0x10000000, b"\x01")], 0x10, 200 << 20)
         status, _, err = self.run_program("-f", "ihex", "large.vbf", preexec_fn=limit_memory)
         self.assertEqual((status, err), (0, ""))
+        with open(self.dir / "large.hex", "rb") as text:
+            self.assertEqual(text.readline(), b":020000040000FA\n")
+            text.seek(-42, os.SEEK_END)
+            self.assertEqual(text.read(), b":020000041000EA\n:0100000001FE\n:00000001FF\n")
+
+        self.write("a.vbf", GOOD)
+        count = 1_000_000
+        one_byte_trailer = struct.pack(">H", vbfgen.crc16_ccitt_false(b"\x00"))
+        (self.dir / "many.vbf").write_bytes(HEADER + b"".join(
+            struct.pack(">II", 4 * (count - i), 1) + b"\x00" + one_byte_trailer for i in range(count)))
+        self.write("c.vbf", GOOD)
+        status, out, err = self.run_program("-f", "ihex", "a.vbf", "many.vbf", "c.vbf", preexec_fn=limit_memory)
+        self.assertEqual((status, err), (1, "vbf2bin: many.vbf: out of memory\n"))
+        self.assertRegex(out, r"^a.vbf -> a.hex \(\d+ bytes\)\nc.vbf -> c.hex \(\d+ bytes\)\n$")
+        self.assertEqual(sorted(p.name for p in self.dir.glob("*.hex")), ["a.hex", "c.hex", "large.hex"])
         # A file is refused for what it is once its header has run longer than any real one.
         with open(self.dir / "large.vbf", "wb") as large:
             large.truncate(200 << 20)
         status, out, err = self.run_program("large.vbf", preexec_fn=limit_memory)
         self.assertEqual((status, out, err),
-                         (1, "", "vbf2bin: large.vbf: not a VBF file: no header ends within its first 64 MiB\n"))
+                         (1, "", "vbf2bin: large.vbf: not a VBF file: no header ends within its first 4 MiB\n"))
 
     def test_a_block_larger_than_any_memory_limit_converts(self):
         """One block of 300 MiB, sparse on the disk: read once, verified, written in place."""

@@ -64,6 +64,19 @@ TEST_P(Resolve, LaterBlocksWinAndOverlapsNameBothBlocks) {
         overlaps.emplace_back(overlap.block, overlap.earlier);
     }
     EXPECT_EQ(overlaps, c.overlaps);
+
+    // The same segments as parts of the blocks, for data that is held elsewhere.
+    for (vbf::DataBlock& block : blocks) {
+        block.data = block.bufferEnd = nullptr;
+    }
+    const std::vector<vbf::BlockPart> parts = vbf::PartsOfBlocks(blocks);
+    ASSERT_EQ(parts.size(), c.segments.size());
+    for (std::size_t i = 0; i < c.segments.size(); ++i) {
+        const Expected& expected = c.segments[i];
+        EXPECT_EQ(std::make_tuple(parts[i].address, parts[i].length, parts[i].block + 1, parts[i].offset),
+                  std::make_tuple(expected.address, expected.length, expected.block, expected.offset))
+            << "part " << i;
+    }
 }
 
 const MapCase kMapCases[] = {
