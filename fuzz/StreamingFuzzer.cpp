@@ -2,7 +2,8 @@
 // refusal, the same checksum findings, and when the file is delivered the same bytes, with
 // the fill byte that the input chooses: the image written in place, the real-address binary
 // written in place (read twice when data lies below the first block's), and the binary,
-// Intel HEX and S-records written in address order when the blocks come in it.
+// Intel HEX and S-records written in address order, as the blocks pass when they come in
+// that order, else from their data set aside.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -92,19 +93,25 @@ std::vector<unsigned char> WrittenInMemory(const vbf::MemoryMap& memory, const M
     return file.bytes;
 }
 
-// A writer fed as the blocks pass, after a first pass that found them in address order.
+// A writer fed as the blocks pass when a first pass found them in address order, else from
+// their data set aside.
 void CompareInOrder(const uint8_t* data, size_t size, const vbf::MemoryMap& memory, const MakeWriter& make,
                     const char* differ) {
     vbf::PlacingSink survey(/*realAddresses=*/true);
     Stream(data, size, survey);
     Require(survey.Shape().Start() == memory.Start() && survey.Shape().End() == memory.End(), "the spans differ");
-    if (!survey.Shape().InOrderApart()) return;
     MemoryFile streamed;
     const std::unique_ptr<vbf::BlockWriter> writer = make(streamed);
-    vbf::PlacingSink sink(/*realAddresses=*/true);
-    sink.WriteTo(*writer);
-    Stream(data, size, sink);
-    Require(!sink.Misplaced(), "blocks in order were taken out of order");
+    if (survey.Shape().InOrderApart()) {
+        vbf::PlacingSink sink(/*realAddresses=*/true);
+        sink.WriteTo(*writer);
+        Stream(data, size, sink);
+        Require(!sink.Misplaced(), "blocks in order were taken out of order");
+    } else {
+        vbf::SetAsideSink setAside(/*realAddresses=*/true);
+        Stream(data, size, setAside);
+        Require(!setAside.WriteInOrder(*writer), "the data set aside could not be read back");
+    }
     Require(!writer->Commit(), "writing in order failed");
     Require(streamed.bytes == WrittenInMemory(memory, make), differ);
 }
