@@ -10,13 +10,14 @@
 
 namespace vbf::platform {
 
-namespace {
-
-
-}  // namespace
-
 std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& error) {
     std::FILE* const file = std::fopen(path.c_str(), "rb");
+    error = file ? std::error_code() : LastError();
+    return file;
+}
+
+std::FILE* OpenTemporaryFile(std::error_code& error) {
+    std::FILE* const file = std::tmpfile();
     error = file ? std::error_code() : LastError();
     return file;
 }

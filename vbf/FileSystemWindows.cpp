@@ -24,6 +24,34 @@ std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& er
     return file;
 }
 
+// In the user's folder for temporary files: the C library's tmpfile makes its files in the
+// root of the drive, where a user may not write.
+std::FILE* OpenTemporaryFile(std::error_code& error) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        return nullptr;
+    }
+    static unsigned attempt = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::wstring name = L"vbf2bin-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++attempt) + L".tmp";
+        const int descriptor = _wopen((folder / name).c_str(),
+                                      _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT | _O_TEMPORARY,
+                                      _S_IREAD | _S_IWRITE);
+        if (descriptor < 0 && errno == EEXIST) {
+            continue;
+        }
+        std::FILE* const file = descriptor < 0 ? nullptr : _fdopen(descriptor, "w+b");
+        error = file ? std::error_code() : LastError();
+        if (!file && descriptor >= 0) {
+            _close(descriptor);
+        }
+        return file;
+    }
+    error = std::make_error_code(std::errc::file_exists);
+    return nullptr;
+}
+
 std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error) {
     const int descriptor =
         _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);

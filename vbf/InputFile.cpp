@@ -75,10 +75,9 @@ InputFile ReadStandardInput(std::uint64_t sizeLimit) {
 
 SpooledInput SpoolStream(std::FILE* stream) {
     SpooledInput spooled;
-    spooled.file.reset(std::tmpfile());
+    spooled.file.reset(platform::OpenTemporaryFile(spooled.error));
     if (!spooled.file) {
         spooled.status = Status::OpenFailed;
-        spooled.error = platform::LastError();
         return spooled;
     }
     constexpr std::size_t kChunk = std::size_t{1} << 19;

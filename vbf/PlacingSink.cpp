@@ -70,11 +70,8 @@ namespace {
 
 }  // namespace
 
-SetAsideSink::SetAsideSink(bool realAddresses) : realAddresses_(realAddresses), file_(std::tmpfile()) {
-    if (!file_) {
-        error_ = platform::LastError();
-    }
-}
+SetAsideSink::SetAsideSink(bool realAddresses)
+    : realAddresses_(realAddresses), file_(platform::OpenTemporaryFile(error_)) {}
 
 void SetAsideSink::BlockStarts(const StreamedBlock& block) {
     blocks_.push_back({BlockAddress(block, realAddresses_), nullptr, 0, nullptr});

@@ -120,8 +120,8 @@ public:
 
 private:
     const bool realAddresses_;
+    std::error_code error_;      // the first failure to keep the data: set before file_ opens
     platform::OpenedFile file_;
-    std::error_code error_;
     std::vector<DataBlock> blocks_;
     std::vector<std::uint64_t> offsets_;  // where each block's data starts in the file
     std::uint64_t kept_ = 0;
