@@ -1,6 +1,7 @@
 #include "Conversion.h"
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -136,7 +137,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
         if (!out->cannotOpen) {
             again.WriteTo(out->image, shape.Start(), limit);
         }
-        if (!ReadAgain(input, stream, again) || !(again.Shape() == shape)) {
+        if (!ReadAgain(input, stream, again, [&] { return again.Shape() == shape; })) {
             return false;
         }
     }
@@ -164,11 +165,12 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     const Format& format = *options_.format;
     const WriterSettings settings = SettingsFor(options_, file, output);
     std::error_code error;
-    std::unique_ptr<vbf::ByteSink> out = OpenSink(output, error);
+    std::unique_ptr<vbf::ByteSink> out;
     // A writer that needs the data's span, and standard output, which cannot take back what
     // it was given, wait for a first reading of the whole file.
     std::unique_ptr<vbf::BlockWriter> writer;
     if (!format.spanFirst && output != "-") {
+        out = OpenSink(output, error);
         writer = format.makeWriter(*out, 0, 0, settings);
     }
     vbf::PlacingSink sink(format.realAddresses);
@@ -176,14 +178,20 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         sink.WriteTo(*writer);
     }
     const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, ReadingOf(input));
+    const vbf::DataShape& shape = sink.Shape();
+    // Blocks out of address order are read again, their data set aside to be written in order;
+    // where the system gives no temporary file for it, a file is read into memory instead.
+    std::optional<vbf::SetAsideSink> setAside;
+    if (stream.Delivered() && !shape.InOrderApart()) {
+        setAside.emplace(format.realAddresses);
+        if (!setAside->Opened() && file != "-") {
+            return ConvertInMemory(file, LoadInput(file));
+        }
+    }
     if (!AcceptStream(file, stream)) {
         return false;
     }
-    const vbf::DataShape& shape = sink.Shape();
-    // Blocks out of address order are read again, their data set aside to be written in order.
-    std::optional<vbf::SetAsideSink> setAside;
-    if (!shape.InOrderApart()) {
-        setAside.emplace(format.realAddresses);
+    if (setAside) {
         if (!ReadAgain(input, stream, *setAside)) {
             return false;
         }
@@ -202,11 +210,14 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         out = OpenSink(output, error);
         writer = format.makeWriter(*out, shape.Start(), shape.End(), settings);
         if (!error && setAside) {
-            error = setAside->WriteInOrder(*writer);
+            if (const std::error_code notKept = setAside->WriteInOrder(*writer)) {
+                Complain(file, "cannot set the blocks' data aside in a temporary file: " + notKept.message());
+                return false;
+            }
         } else if (!error) {
             vbf::PlacingSink again(format.realAddresses);
             again.WriteTo(*writer);
-            if (!ReadAgain(input, stream, again) || !(again.Shape() == shape)) {
+            if (!ReadAgain(input, stream, again, [&] { return again.Shape() == shape; })) {
                 return false;
             }
         }
@@ -224,17 +235,21 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     return true;
 }
 
-bool Converter::ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockDataSink& sink) {
+bool Converter::ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockDataSink& sink,
+                          const std::function<bool()>& sameData) {
     if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
         Complain(input.name, ReadRefusal(cannotSeek));
         return false;
     }
-    return AcceptRereading(input.name, first, vbf::StreamContainer(input.file, sink, ReadingOf(input)));
+    const vbf::StreamedContainer again = vbf::StreamContainer(input.file, sink, ReadingOf(input));
+    return AcceptRereading(input.name, first, again, !sameData || sameData());
 }
 
 vbf::StreamOptions Converter::ReadingOf(const Input& input) const {
     vbf::StreamOptions reading;
-    if (!options_.verify && input.size) {  // large stored blocks may then be copied by the system, unread
+    // Large stored blocks of a file may then be copied by the system, unread; standard input
+    // kept in a temporary file has been read whole already.
+    if (!options_.verify && input.size && input.name != "-") {
         reading.copyUnreadWithin = *input.size;
     }
     return reading;
@@ -260,11 +275,11 @@ bool Converter::AcceptSpan(const std::string& file, std::uint64_t start, std::ui
 // The file checksum, computed over every byte each time, tells a file changed between the
 // readings; the blocks and their checksums' findings must be the same too.
 bool Converter::AcceptRereading(const std::string& file, const vbf::StreamedContainer& first,
-                                const vbf::StreamedContainer& again) const {
+                                const vbf::StreamedContainer& again, bool sameData) const {
     const auto computed = [](const vbf::StreamedContainer& stream) {
         return stream.fileChecksum ? std::optional<std::uint32_t>(stream.fileChecksum->computed) : std::nullopt;
     };
-    if (again.Delivered() && again.blocks == first.blocks &&
+    if (sameData && again.Delivered() && again.blocks == first.blocks &&
         again.trailerProblems.size() == first.trailerProblems.size() && computed(again) == computed(first)) {
         return true;
     }

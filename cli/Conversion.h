@@ -4,6 +4,7 @@
 // earlier file of the run wrote.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,8 +44,10 @@ private:
     // when nothing may be written before the whole file is checked, or when the blocks are out
     // of address order: their data is then set aside in a temporary file.
     bool WriteInOrder(const Input& input, const std::string& output);
-    // Reads `input` again into `sink`; whether it read as it did the first time.
-    bool ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockDataSink& sink);
+    // Reads `input` again into `sink`; whether it read as it did the first time, giving
+    // `first`, and `sameData` (if given) holds after it.
+    bool ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockDataSink& sink,
+                   const std::function<bool()>& sameData = nullptr);
     // Inputs that are not files, and standard input where the system gives no temporary file
     // to keep it in: from the input held in memory.
     bool ConvertInMemory(const std::string& file, const LoadedInput& input);
@@ -56,7 +59,7 @@ private:
     bool AcceptSpan(const std::string& file, std::uint64_t start, std::uint64_t end) const;
     // Reports that a file read again is not the one read before; whether it is.
     bool AcceptRereading(const std::string& file, const vbf::StreamedContainer& first,
-                         const vbf::StreamedContainer& again) const;
+                         const vbf::StreamedContainer& again, bool sameData) const;
     vbf::StreamOptions ReadingOf(const Input& input) const;
 
     // Reports the checksums that do not hold; whether the file may still be converted.

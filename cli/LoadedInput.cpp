@@ -86,6 +86,12 @@ LoadedInput Examine(vbf::InputFile file) {
         return input;
     }
     input.scan = vbf::ScanContainer(input.Bytes(), input.file.length, input.file.length + kImageHeadroom);
+    // As for a file read in one pass, no header runs longer than that holds.
+    if (input.scan.headerEnd > vbf::kLongestHeader ||
+        (input.scan.status == vbf::Status::HeaderNotFound && input.file.length > vbf::kLongestHeader)) {
+        input.refusal = ScanRefusal(vbf::Status::HeaderTooLong, 0);
+        return input;
+    }
     if (input.scan.status != vbf::Status::Ok) {
         input.refusal = ScanRefusal(input.scan.status, input.scan.count);
         if (input.scan.status != vbf::Status::BlockPastEnd && input.scan.status != vbf::Status::BlockOutsideImage) {

@@ -21,8 +21,8 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using OpenedFile = std::unique_ptr<std::FILE, FileCloser>;
-// Creates a file for writing and reading in binary mode, in the system's place for temporary
-// files, that goes when it is closed.
+// Creates a file for writing and reading in binary mode, in the user's folder for temporary
+// files (TMPDIR, TEMP), that goes when it is closed.
 std::FILE* OpenTemporaryFile(std::error_code& error);
 // Creates `path` for writing in binary mode; fails when anything of that name exists.
 std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& error);

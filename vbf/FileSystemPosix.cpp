@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace vbf::platform {
 
@@ -16,9 +18,25 @@ std::FILE* OpenForReading(const std::filesystem::path& path, std::error_code& er
     return file;
 }
 
+// In the folder that TMPDIR names (the C library's tmpfile always takes /tmp), and without a
+// name from the start: nothing is left behind whatever happens.
 std::FILE* OpenTemporaryFile(std::error_code& error) {
-    std::FILE* const file = std::tmpfile();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        return nullptr;
+    }
+    std::string name = (folder / "vbf2bin-XXXXXX").string();
+    const int descriptor = mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        error = LastError();
+        return nullptr;
+    }
+    unlink(name.c_str());
+    std::FILE* const file = fdopen(descriptor, "w+b");
     error = file ? std::error_code() : LastError();
+    if (!file) {
+        close(descriptor);
+    }
     return file;
 }
 

@@ -110,6 +110,8 @@ public:
     void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override;
 
+    // Whether the temporary file was made.
+    bool Opened() const { return file_ != nullptr; }
     // Every block at its address with the length of its data (the data itself not here), in
     // file order.
     const std::vector<DataBlock>& Blocks() const { return blocks_; }

@@ -171,6 +171,22 @@ class ConvertTest(ProgramTest):
         self.assertEqual((status, out, err),
                          (1, "", "vbf2bin: large.vbf: not a VBF file: no header ends within its first 4 MiB\n"))
 
+    def test_without_a_temporary_folder_the_input_is_held_in_memory(self):
+        """Standard input that a format reads twice, and blocks out of address order, go to
+        temporary files; where none can be made, the input is read into memory instead."""
+        blocks = [(0x2000, b"\x01" * 9), (0x1000, b"\x02" * 5)]
+        self.write("ecu.vbf", vbfgen.vbf(blocks))
+        nowhere = dict(os.environ, TMPDIR=str(self.dir / "no such folder"), TEMP=str(self.dir / "no such folder"))
+        for args in (["-f", "srec", "-O", "-", "-"], ["-f", "ihex", "-O", "-", "ecu.vbf"]):
+            with self.subTest(args=args):
+                with_folder, without = [
+                    subprocess.run([PROGRAM, *args], cwd=self.dir, capture_output=True, env=env, timeout=60,
+                                   input=(self.dir / "ecu.vbf").read_bytes())
+                    for env in (None, nowhere)]
+                self.assertEqual(with_folder.returncode, 0)
+                self.assertEqual((without.returncode, without.stdout, without.stderr),
+                                 (0, with_folder.stdout, with_folder.stderr))
+
     def test_a_block_larger_than_any_memory_limit_converts(self):
         """One block of 300 MiB, sparse on the disk: read once, verified, written in place."""
         length = 300 << 20
