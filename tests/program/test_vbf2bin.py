@@ -186,6 +186,13 @@ class ConvertTest(ProgramTest):
                 self.assertEqual(with_folder.returncode, 0)
                 self.assertEqual((without.returncode, without.stdout, without.stderr),
                                  (0, with_folder.stdout, with_folder.stderr))
+        # Held in memory, a header is no longer than when read as it passes.
+        (self.dir / "long.vbf").write_bytes(b"vbf_version = 2.6;\n//" + b"x" * (5 << 20) + b"\n" + GOOD)
+        done = subprocess.run([PROGRAM, "-f", "srec", "-O", "-", "-"], cwd=self.dir, capture_output=True, env=nowhere,
+                              input=(self.dir / "long.vbf").read_bytes(), timeout=60)
+        status, _, err = self.run_program("-f", "srec", "long.vbf")
+        self.assertEqual((done.returncode, done.stderr.decode()), (status, err.replace("long.vbf:", "-:")))
+        self.assertIn("no header ends within its first 4 MiB", err)
 
     def test_a_block_larger_than_any_memory_limit_converts(self):
         """One block of 300 MiB, sparse on the disk: read once, verified, written in place."""
