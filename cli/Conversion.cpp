@@ -86,9 +86,7 @@ bool Converter::WriteBlockFiles(const Input& input) {
         WarnOfOverlaps(file, vbf::BlocksOf(input.file, /*realAddresses=*/true, stream));
     }
     for (const fs::path& target : writer.Targets()) {
-        const std::string forbidden = ForbiddenOutput(file, target.u8string());
-        if (!forbidden.empty()) {
-            Complain(file, forbidden);
+        if (!AcceptOutput(file, target.u8string())) {
             return false;
         }
     }
@@ -143,9 +141,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     }
     // The output's file is checked last, as for the formats read into memory: only its
     // temporary file exists yet.
-    const std::string forbidden = ForbiddenOutput(file, output);
-    if (!forbidden.empty()) {
-        Complain(file, forbidden);
+    if (!AcceptOutput(file, output)) {
         return false;
     }
     std::error_code error = out->cannotOpen ? out->cannotOpen : out->image.Flush();
@@ -195,14 +191,9 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         if (!ReadAgain(input, stream, *setAside)) {
             return false;
         }
-        WarnOfOverlaps(file, DescribeOverlaps(setAside->Blocks(), vbf::FindOverlaps(setAside->Blocks())));
+        WarnOfOverlaps(file, DescribeOverlaps(setAside->Blocks()));
     }
-    if (!AcceptSpan(file, shape.Start(), shape.End())) {
-        return false;
-    }
-    const std::string forbidden = ForbiddenOutput(file, output);
-    if (!forbidden.empty()) {
-        Complain(file, forbidden);
+    if (!AcceptSpan(file, shape.Start(), shape.End()) || !AcceptOutput(file, output)) {
         return false;
     }
     if (!writer || setAside) {  // the output is written only now
@@ -263,6 +254,15 @@ bool Converter::AcceptStream(const std::string& file, const vbf::StreamedContain
     return AcceptChecksums(file, stream.trailerProblems, stream.fileChecksum);
 }
 
+bool Converter::AcceptOutput(const std::string& file, const std::string& output) const {
+    const std::string forbidden = ForbiddenOutput(file, output);
+    if (!forbidden.empty()) {
+        Complain(file, forbidden);
+        return false;
+    }
+    return true;
+}
+
 bool Converter::AcceptSpan(const std::string& file, std::uint64_t start, std::uint64_t end) const {
     const std::string refusal = FormatRefusal(options_, start, end);
     if (!refusal.empty()) {
@@ -303,9 +303,7 @@ bool Converter::ConvertInMemory(const std::string& file, const LoadedInput& inpu
 
     const std::vector<std::string> outputs = OutputNames(options_, file, placement);
     for (const std::string& output : outputs) {
-        const std::string forbidden = ForbiddenOutput(file, output);
-        if (!forbidden.empty()) {
-            Complain(file, forbidden);
+        if (!AcceptOutput(file, output)) {
             return false;
         }
     }
@@ -349,7 +347,7 @@ void Converter::WarnOfOverlaps(const std::string& file, const std::optional<std:
         Complain(file, "warning: blocks overlap, the later ones winning; the file could not be read again to name them");
         return;
     }
-    WarnOfOverlaps(file, DescribeOverlaps(*blocks, vbf::FindOverlaps(*blocks)));
+    WarnOfOverlaps(file, DescribeOverlaps(*blocks));
 }
 
 void Converter::Made(const std::string& file, const std::string& output, std::uint64_t size) {

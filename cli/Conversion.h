@@ -55,6 +55,8 @@ private:
     // Reports why a file read as a stream is refused, or its checksums; whether it may be
     // converted.
     bool AcceptStream(const std::string& file, const vbf::StreamedContainer& stream) const;
+    // Reports why `output` must not be written for `file`; whether it may.
+    bool AcceptOutput(const std::string& file, const std::string& output) const;
     // Reports why the format cannot hold data from `start` to `end`; whether it can.
     bool AcceptSpan(const std::string& file, std::uint64_t start, std::uint64_t end) const;
     // Reports that a file read again is not the one read before; whether it is.

@@ -13,7 +13,6 @@
 #include "FileSystem.h"
 #include "HeaderFields.h"
 #include "LoadedInput.h"
-#include "MemoryMap.h"
 #include "Messages.h"
 #include "Outputs.h"
 #include "PlacingSink.h"
@@ -137,7 +136,7 @@ void PrintOverlaps(std::ostream& out, const std::optional<std::vector<vbf::DataB
         out << "  overlap: blocks overlap, the later ones winning; the file could not be read again to name them\n";
         return;
     }
-    for (const std::string& overlap : DescribeOverlaps(*blocks, vbf::FindOverlaps(*blocks))) {
+    for (const std::string& overlap : DescribeOverlaps(*blocks)) {
         out << "  overlap: " << overlap << '\n';
     }
 }
@@ -169,7 +168,8 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
         PrintFileChecksum(out, *stream.fileChecksum);
     }
     if (!printer.Shape().InOrderApart()) {
-        PrintOverlaps(out, pipe ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, /*realAddresses=*/true, stream));
+        PrintOverlaps(out, pipe ? vbf::AllBlocks(extents, stream.blocks)
+                                : vbf::BlocksOf(input, /*realAddresses=*/true, stream));
     }
     printer.PrintImage();
     if (refusal) {

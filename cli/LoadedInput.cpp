@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <sstream>
-#include <utility>
 #include <iomanip>
 
 #include "Paths.h"
@@ -76,11 +75,10 @@ std::string Hex(std::uint64_t value, int digits) {
     return text.str();
 }
 
-namespace {
-
-LoadedInput Examine(vbf::InputFile file) {
+LoadedInput LoadInput(const std::string& file) {
     LoadedInput input;
-    input.file = std::move(file);
+    input.file = file == "-" ? vbf::ReadStandardInput(kInputSizeLimit)
+                             : vbf::ReadInputFile(std::filesystem::u8path(file), kInputSizeLimit);
     if (input.file.status != vbf::Status::Ok) {
         input.refusal = FileRefusal(input.file.status, input.file.error);
         return input;
@@ -113,14 +111,6 @@ LoadedInput Examine(vbf::InputFile file) {
     }
     return input;
 }
-
-}  // namespace
-
-LoadedInput LoadInput(const std::string& file) {
-    return Examine(file == "-" ? vbf::ReadStandardInput(kInputSizeLimit)
-                               : vbf::ReadInputFile(std::filesystem::u8path(file), kInputSizeLimit));
-}
-
 
 std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
                                             const std::optional<vbf::FileChecksumCheck>& fileChecksum) {

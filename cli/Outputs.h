@@ -26,6 +26,10 @@ std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blo
 inline std::vector<std::string> DescribeOverlaps(const Placement& placement) {
     return DescribeOverlaps(placement.blocks, placement.memory.overlaps);
 }
+// The same for blocks whose overlaps are still to be found (their data may be null).
+inline std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks) {
+    return DescribeOverlaps(blocks, vbf::FindOverlaps(blocks));
+}
 
 // The image's output name for `file`: what -O names, or the input's base name in the output
 // folder with the format's extension.

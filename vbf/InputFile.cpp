@@ -37,11 +37,6 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLim
     return input;
 }
 
-namespace {
-
-
-}  // namespace
-
 InputFile ReadStandardInput(std::uint64_t sizeLimit) {
     InputFile input;
     platform::SetBinaryMode(stdin);
@@ -97,8 +92,6 @@ SpooledInput SpoolStream(std::FILE* stream) {
     if (std::ferror(stream)) {
         spooled.status = Status::ReadFailed;
         spooled.error = platform::LastError();
-    } else if (spooled.length == 0) {
-        spooled.status = Status::EmptyFile;
     } else if (std::fflush(spooled.file.get()) != 0) {
         spooled.status = Status::OpenFailed;
         spooled.error = platform::LastError();

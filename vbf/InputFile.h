@@ -28,7 +28,7 @@ InputFile ReadStandardInput(std::uint64_t sizeLimit);
 
 // An input that cannot be read twice, copied into a temporary file that goes when closed.
 struct SpooledInput {
-    Status status = Status::Ok;  // Ok, ReadFailed, EmptyFile, or OpenFailed: no temporary file
+    Status status = Status::Ok;  // Ok, ReadFailed, or OpenFailed: no temporary file to keep it
     std::error_code error;       // the system's reason, for ReadFailed and OpenFailed
     platform::OpenedFile file;   // at its start
     std::uint64_t length = 0;

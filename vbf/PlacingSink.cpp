@@ -1,6 +1,5 @@
 #include "PlacingSink.h"
 
-#include <cerrno>
 #include <memory>
 
 #include "MemoryMap.h"
@@ -64,11 +63,6 @@ bool PlacingSink::CopyUnread(const StreamedBlock& block, std::uint64_t position,
     Note(block, position, address, length);
     return true;
 }
-
-namespace {
-
-
-}  // namespace
 
 SetAsideSink::SetAsideSink(bool realAddresses)
     : realAddresses_(realAddresses), file_(platform::OpenTemporaryFile(error_)) {}
