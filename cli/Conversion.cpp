@@ -31,6 +31,9 @@ std::string ReadRefusal(const std::error_code& error) { return "cannot read: " +
 }  // namespace
 
 bool Converter::Convert(const std::string& file) {
+    if (inputsLeft_ > 0) {
+        --inputsLeft_;
+    }
     const std::string output = SingleOutputName(options_, file);
     std::error_code error;
     if (file != "-") {
@@ -85,19 +88,24 @@ bool Converter::WriteBlockFiles(const Input& input) {
     if (!sink.Shape().InOrderApart()) {
         WarnOfOverlaps(file, vbf::BlocksOf(input.file, /*realAddresses=*/true, stream));
     }
-    for (const fs::path& target : writer.Targets()) {
-        if (!AcceptOutput(file, target.u8string())) {
-            return false;
-        }
-    }
-    const WriteResult result = CommitBlockFiles(writer);
-    if (!result.error.empty()) {
-        Complain(file, result.error);
+    // A list that cannot be read back fails the commit too, which says so.
+    bool accepted = true;
+    writer.ForEachFile([&](const fs::path& target, std::uint64_t) {
+        accepted = AcceptOutput(file, target.u8string());
+        return accepted;
+    });
+    if (!accepted) {
         return false;
     }
-    for (std::size_t i = 0; i < result.sizes.size(); ++i) {
-        Made(file, writer.Targets()[i].u8string(), result.sizes[i]);
+    const std::string error = CommitBlockFiles(writer);
+    if (!error.empty()) {
+        Complain(file, error);
+        return false;
     }
+    writer.ForEachFile([&](const fs::path& target, std::uint64_t size) {
+        Made(file, target.u8string(), size);
+        return true;
+    });
     return true;
 }
 
@@ -351,8 +359,10 @@ void Converter::WarnOfOverlaps(const std::string& file, const std::optional<std:
 }
 
 void Converter::Made(const std::string& file, const std::string& output, std::uint64_t size) {
-    if (const auto made = vbf::IdentityOf(fs::u8path(output))) {
-        written_.emplace(*made, file);
+    if (inputsLeft_ > 0) {
+        if (const auto made = vbf::IdentityOf(fs::u8path(output))) {
+            written_.emplace(*made, file);
+        }
     }
     std::cout << file << " -> " << output << " (" << size << " bytes)\n";
 }

@@ -19,9 +19,10 @@
 
 class Converter {
 public:
-    explicit Converter(const Options& options) : options_(options) {}
+    explicit Converter(const Options& options) : options_(options), inputsLeft_(options.files.size()) {}
 
     // Reports on stderr why `file` was not converted, and warnings; prints each output made.
+    // Called for the run's files in turn.
     bool Convert(const std::string& file);
 
 private:
@@ -76,5 +77,8 @@ private:
     void Made(const std::string& file, const std::string& output, std::uint64_t size);
 
     const Options& options_;
+    // The run's files after the one being converted. The outputs of the last file are not
+    // remembered: no later file can overwrite them, and a file may have a million blocks.
+    std::size_t inputsLeft_;
     std::map<vbf::FileIdentity, std::string> written_;  // the outputs made, and by which file
 };

@@ -41,10 +41,13 @@ namespace {
 
 WriteResult WriteBlockFiles(const Placement& placement, const std::string& stem) {
     vbf::SplitWriter writer(fs::u8path(stem));
+    WriteResult result;
     for (const vbf::DataBlock& block : placement.blocks) {
         writer.Write(block);
+        result.sizes.push_back(block.length);
     }
-    return CommitBlockFiles(writer);
+    result.error = CommitBlockFiles(writer);
+    return result;
 }
 
 }  // namespace
@@ -67,13 +70,15 @@ std::uint64_t SizeOf(const std::string& output) {
     return output == "-" ? 0 : fs::file_size(fs::u8path(output), unknown);
 }
 
-WriteResult CommitBlockFiles(vbf::SplitWriter& writer) {
-    WriteResult result;
-    if (const std::error_code error = writer.Commit()) {
-        result.error = CannotWrite(writer.FailedTarget().u8string(), error);
+std::string CommitBlockFiles(vbf::SplitWriter& writer) {
+    const std::error_code error = writer.Commit();
+    if (!error) {
+        return {};
     }
-    result.sizes = writer.Sizes();
-    return result;
+    if (writer.FailedTarget().empty()) {
+        return "cannot keep the list of the blocks' files in a temporary file: " + error.message();
+    }
+    return CannotWrite(writer.FailedTarget().u8string(), error);
 }
 
 std::string CannotWrite(const std::string& output, const std::error_code& error) {

@@ -63,8 +63,8 @@ struct WriteResult {
 // input's base name in the output folder.
 std::string Stem(const Options& options, const std::string& file);
 
-// Puts the files of the blocks written in their places.
-WriteResult CommitBlockFiles(vbf::SplitWriter& writer);
+// Puts the files of the blocks written in their places; why they are not, or nothing.
+std::string CommitBlockFiles(vbf::SplitWriter& writer);
 
 // Writes the placement in the run's format to `outputs` (OutputNames' for the same file).
 // Nothing appears unless everything was written.

@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(ReadAll(entry.path()) == wanted->second, "a file does not hold its block's data");
         ++files;
     }
-    Require(files == expected.size() && writer.Targets().size() == blocks.size(), "a block has no file of its own");
+    std::size_t listed = 0;
+    writer.ForEachFile([&](const fs::path&, std::uint64_t) { return ++listed; });
+    Require(files == expected.size() && listed == blocks.size(), "a block has no file of its own");
     for (const auto& entry : fs::directory_iterator(Folder())) fs::remove(entry.path());
     return 0;
 }

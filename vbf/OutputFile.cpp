@@ -143,7 +143,7 @@ std::error_code OutputFile::Commit() {
     if (const std::error_code error = Finish()) {
         return error;
     }
-    return Publish();
+    return Publish(Release());
 }
 
 std::error_code OutputFile::Finish() {
@@ -170,16 +170,23 @@ std::error_code OutputFile::Finish() {
     return error;
 }
 
-std::error_code OutputFile::Publish() {
-    if (file_ || temporary_.empty()) {  // not finished, or already published or abandoned
-        return std::make_error_code(std::errc::bad_file_descriptor);
+FinishedOutput OutputFile::Release() {
+    FinishedOutput finished{destination_, temporary_.native().substr(destination_.native().size()), durable_};
+    temporary_.clear();
+    return finished;
+}
+
+std::error_code Publish(const FinishedOutput& output) {
+    const std::error_code error = platform::RenameOver(output.Temporary(), output.destination, output.durable);
+    if (error) {
+        Discard(output);
     }
-    const std::error_code error = platform::RenameOver(temporary_, destination_, durable_);
-    if (!error) {
-        temporary_.clear();  // it is the destination now
-    }
-    Abandon();
     return error;
+}
+
+void Discard(const FinishedOutput& output) noexcept {
+    std::error_code ignored;  // nothing more can be done about a file that will not go
+    fs::remove(output.Temporary(), ignored);
 }
 
 std::error_code WriteFileSafely(const fs::path& target, const void* data, std::size_t size) {

@@ -40,6 +40,20 @@ public:
     }
 };
 
+// An output finished and not yet in place, held apart from its OutputFile: its temporary
+// file is named `destination` followed by `suffix`.
+struct FinishedOutput {
+    std::filesystem::path destination;
+    std::filesystem::path::string_type suffix;
+    bool durable = false;  // it replaces a file, and is on the disk
+
+    std::filesystem::path Temporary() const { return destination.native() + suffix; }
+};
+// Renames the finished temporary file over its destination; on failure, it goes.
+std::error_code Publish(const FinishedOutput& output);
+// Removes the finished temporary file.
+void Discard(const FinishedOutput& output) noexcept;
+
 class OutputFile : public ByteSink, public PositionedSink {
 public:
     OutputFile() = default;
@@ -62,11 +76,10 @@ public:
     // in place together without keeping each one open. Finish flushes, syncs and closes the
     // temporary file: the output is complete, but the target is still as it was. The bytes are
     // put on the disk first when the output replaces a file, so that a crash cannot leave
-    // the user's old file replaced by an incomplete one.
+    // the user's old file replaced by an incomplete one. Release then hands the finished file
+    // over: from then on, Publish or Discard it.
     std::error_code Finish();
-    // Renames the finished temporary file over the target.
-    std::error_code Publish();
-
+    FinishedOutput Release();
     // The file that Commit replaces: the target, or where its links lead.
     const std::filesystem::path& Destination() const { return destination_; }
 
@@ -76,7 +89,7 @@ private:
     std::filesystem::path destination_;
     std::filesystem::path temporary_;
     std::FILE* file_ = nullptr;
-    bool durable_ = false;  // the finished file replaces one, and is on the disk
+    bool durable_ = false;  // as FinishedOutput's
 };
 
 // Writes `size` bytes of `data` as the whole new content of `target`, through an OutputFile.

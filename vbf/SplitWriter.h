@@ -5,33 +5,48 @@
 // address. The files appear only when the writer is committed, all of them.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "BlockWriter.h"
 #include "OutputFile.h"
 
 namespace vbf {
 
-// The names of the blocks' files, handed out in file order.
+// The names of the blocks' files.
 class BlockFileNames {
 public:
     explicit BlockFileNames(std::filesystem::path stem) : stem_(std::move(stem)) {}
-    std::filesystem::path Next(std::uint64_t address);
+    // The name of the file of a block at `address` that follows `repeat` blocks at that address.
+    std::filesystem::path Name(std::uint64_t address, std::size_t repeat) const;
+    // Counts a block at `address`, blocks given in file order; how many came before it there.
+    std::size_t Count(std::uint64_t address) { return blocksAt_[address]++; }
+    // The name of the next block's file.
+    std::filesystem::path Next(std::uint64_t address) { return Name(address, Count(address)); }
 
 private:
     const std::filesystem::path stem_;
-    std::unordered_map<std::uint64_t, std::size_t> blocksAt_;  // blocks named so far per address
+    std::unordered_map<std::uint64_t, std::size_t> blocksAt_;  // blocks counted so far per address
 };
 
+// The blocks' files as they are finished, kept outside memory: SplitWriter.cpp's.
+class FinishedFiles;
+
+// Holds nothing per block in memory while the blocks rise in address order. The finished
+// files wait for the commit in a list kept in a temporary file (in memory where the system
+// gives none), and once an address is at or below the one before it, the blocks are counted
+// per address to name the repeats.
 class SplitWriter : public BlockWriter {
 public:
     // `stem`: the output folder and base name, to which each file's suffix is appended.
     explicit SplitWriter(std::filesystem::path stem);
+    // The files of a writer not committed go.
+    ~SplitWriter() override;
 
     // Blocks in file order, each in pieces: Begin with its address, then its data in as many
     // Append calls as it comes. A block's file is finished and closed at the next Begin or at
@@ -44,22 +59,36 @@ public:
     // failure in writing none is; after a failed rename, those before it are.
     std::error_code Commit() override;
 
-    // The names of the blocks' files, and their lengths, in block order.
-    const std::vector<std::filesystem::path>& Targets() const { return targets_; }
-    const std::vector<std::uint64_t>& Sizes() const { return sizes_; }
-    // The target at which writing or committing failed, or an empty path.
+    // Hands `visit` the name and length of each block's file, in block order, until it returns
+    // false; a failure to read them back, if any. The last block's file is finished first:
+    // for the whole list, and before the commit, call it when every block is written.
+    std::error_code ForEachFile(const std::function<bool(const std::filesystem::path&, std::uint64_t)>& visit);
+    // The target at which writing or committing failed. Empty when the list of the finished
+    // files could not be kept.
     const std::filesystem::path& FailedTarget() const { return failedTarget_; }
 
 private:
+    struct Pending {  // the block being written
+        std::uint64_t address = 0;
+        std::size_t repeat = 0;
+        std::uint64_t size = 0;
+    };
+
+    // The blocks before this one at `address`.
+    std::size_t RepeatOf(std::uint64_t address);
     void FinishBlock();
     // Keeps the first failure; the files written so far go.
     void Fail(const std::filesystem::path& target, std::error_code error);
+    // Removes the finished files from the `first` on.
+    void DiscardFrom(std::size_t first);
 
     BlockFileNames names_;
-    std::deque<OutputFile> outputs_;  // finished, each in place of its target on Commit
-    std::vector<std::filesystem::path> targets_;
-    std::vector<std::uint64_t> sizes_;
-    bool writing_ = false;  // the last output is open, taking a block's data
+    std::unique_ptr<FinishedFiles> finished_;
+    std::size_t settled_ = 0;  // the finished files published, or discarded
+    Pending pending_;
+    std::optional<OutputFile> output_;  // open, taking the pending block's data
+    std::optional<std::uint64_t> previous_;  // the last address, while they rise
+    bool counting_ = false;                  // the blocks are counted per address
     std::filesystem::path failedTarget_;
     std::error_code error_;
 };

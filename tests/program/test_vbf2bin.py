@@ -164,6 +164,14 @@ class ConvertTest(ProgramTest):
         self.assertEqual((status, err), (1, "vbf2bin: many.vbf: out of memory\n"))
         self.assertRegex(out, r"^a.vbf -> a.hex \(\d+ bytes\)\nc.vbf -> c.hex \(\d+ bytes\)\n$")
         self.assertEqual(sorted(p.name for p in self.dir.glob("*.hex")), ["a.hex", "c.hex", "large.hex"])
+        # The files of a split wait for each other on the disk, whatever their number.
+        count = 100_000
+        (self.dir / "parts").mkdir()
+        (self.dir / "split.vbf").write_bytes(HEADER + b"".join(
+            struct.pack(">II", 4 * i, 1) + b"\x00" + one_byte_trailer for i in range(count)))
+        status, out, err = self.run_program("-f", "split", "-o", "parts", "split.vbf", preexec_fn=limit_memory)
+        self.assertEqual((status, err, out.count("\n")), (0, "", count))
+        self.assertEqual(len(list((self.dir / "parts").iterdir())), count)
         # A file is refused for what it is once its header has run longer than any real one.
         with open(self.dir / "large.vbf", "wb") as large:
             large.truncate(200 << 20)
@@ -172,12 +180,12 @@ class ConvertTest(ProgramTest):
                          (1, "", "vbf2bin: large.vbf: not a VBF file: no header ends within its first 4 MiB\n"))
 
     def test_without_a_temporary_folder_the_input_is_held_in_memory(self):
-        """Standard input that a format reads twice, and blocks out of address order, go to
-        temporary files; where none can be made, the input is read into memory instead."""
-        blocks = [(0x2000, b"\x01" * 9), (0x1000, b"\x02" * 5)]
+        """Standard input that a format reads twice, blocks out of address order and the list of
+        a split's files go to temporary files; where none can be made, memory holds them."""
+        blocks = [(0x2000, b"\x01" * 9), (0x1000, b"\x02" * 5), (0x2000, b"\x03")]
         self.write("ecu.vbf", vbfgen.vbf(blocks))
         nowhere = dict(os.environ, TMPDIR=str(self.dir / "no such folder"), TEMP=str(self.dir / "no such folder"))
-        for args in (["-f", "srec", "-O", "-", "-"], ["-f", "ihex", "-O", "-", "ecu.vbf"]):
+        for args in (["-f", "srec", "-O", "-", "-"], ["-f", "ihex", "-O", "-", "ecu.vbf"], ["-f", "split", "ecu.vbf"]):
             with self.subTest(args=args):
                 with_folder, without = [
                     subprocess.run([PROGRAM, *args], cwd=self.dir, capture_output=True, env=env, timeout=60,

@@ -55,18 +55,28 @@ TEST_F(OutputFileTest, AnAbandonedOutputLeavesTheFolderAsItWas) {
     }
 }
 
-TEST_F(OutputFileTest, AFinishedOutputReplacesTheTargetOnlyWhenPublished) {
+// A finished output is handed over whole: its OutputFile goes, the file stays until it is
+// published or discarded.
+TEST_F(OutputFileTest, AFinishedOutputOutlivesItsWriterAndReplacesTheTargetOnlyWhenPublished) {
     WriteFile("ecu.bin", "old image");
-    vbf::OutputFile output;
-    ASSERT_FALSE(output.Open("ecu.bin"));
-    ASSERT_FALSE(output.Write("new", 3));
-    ASSERT_FALSE(output.Finish());
+    const auto finish = [](const char* target, const std::string& bytes) {
+        vbf::OutputFile output;
+        EXPECT_FALSE(output.Open(target));
+        EXPECT_FALSE(output.Write(bytes.data(), bytes.size()));
+        EXPECT_FALSE(output.Finish());
+        EXPECT_EQ(output.Write("more", 4), std::errc::bad_file_descriptor);
+        return output.Release();
+    };
+    const vbf::FinishedOutput replacing = finish("ecu.bin", "new");
+    const vbf::FinishedOutput dropped = finish("other.bin", "dropped");
     EXPECT_EQ(ReadFile("ecu.bin"), "old image");
-    EXPECT_EQ(output.Write("more", 4), std::errc::bad_file_descriptor);
-    ASSERT_FALSE(output.Publish());
+    EXPECT_EQ(ReadFile(replacing.Temporary()), "new");
+    EXPECT_EQ(FilesHere().size(), 3u);
+
+    vbf::Discard(dropped);
+    ASSERT_FALSE(vbf::Publish(replacing));
     EXPECT_EQ(ReadFile("ecu.bin"), "new");
     EXPECT_EQ(FilesHere(), std::set<std::string>{"ecu.bin"});
-    EXPECT_EQ(output.Publish(), std::errc::bad_file_descriptor);
 }
 
 TEST_F(OutputFileTest, RefusesToReplaceAFolder) {

@@ -28,6 +28,15 @@ void WriteBlocks(vbf::SplitWriter& writer, const std::vector<Block>& blocks) {
     }
 }
 
+std::vector<fs::path> TargetsOf(vbf::SplitWriter& writer) {
+    std::vector<fs::path> targets;
+    EXPECT_FALSE(writer.ForEachFile([&](const fs::path& target, std::uint64_t) {
+        targets.push_back(target);
+        return true;
+    }));
+    return targets;
+}
+
 class SplitWriterTest : public ScratchTest {};
 
 TEST_F(SplitWriterTest, NamesFilesByAddressAndTellsSharedAddressesApartInFileOrder) {
@@ -36,7 +45,7 @@ TEST_F(SplitWriterTest, NamesFilesByAddressAndTellsSharedAddressesApartInFileOrd
     WriteBlocks(writer, {{0x1000, "ab"}, {0x20, "c"}, {0x1000, "d"}, {0x1000, ""}, {0xFFFFFFFF, "e"}});
     const std::vector<fs::path> names = {"out/ecu_00001000.bin", "out/ecu_00000020.bin", "out/ecu_00001000_2.bin",
                                          "out/ecu_00001000_3.bin", "out/ecu_FFFFFFFF.bin"};
-    EXPECT_EQ(writer.Targets(), names);
+    EXPECT_EQ(TargetsOf(writer), names);
     for (const std::string& name : FilesIn("out")) {
         EXPECT_EQ(fs::path(name).extension(), ".tmp") << "before the commit";
     }
