@@ -88,6 +88,10 @@ bool Converter::WriteBlockFiles(const Input& input) {
     if (!sink.Shape().InOrderApart()) {
         WarnOfOverlaps(file, vbf::BlocksOf(input.file, /*realAddresses=*/true, stream));
     }
+    return PutBlockFilesInPlace(file, writer);
+}
+
+bool Converter::PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& writer) {
     // A list that cannot be read back fails the commit too, which says so.
     bool accepted = true;
     writer.ForEachFile([&](const fs::path& target, std::uint64_t) {
@@ -102,10 +106,15 @@ bool Converter::WriteBlockFiles(const Input& input) {
         Complain(file, error);
         return false;
     }
-    writer.ForEachFile([&](const fs::path& target, std::uint64_t size) {
+    const std::error_code unread = writer.ForEachFile([&](const fs::path& target, std::uint64_t size) {
         Made(file, target.u8string(), size);
         return true;
     });
+    if (unread) {
+        Complain(file, "the blocks' files are in place, but their list cannot be read back to name them all: " +
+                           unread.message());
+        return false;
+    }
     return true;
 }
 
@@ -309,21 +318,22 @@ bool Converter::ConvertInMemory(const std::string& file, const LoadedInput& inpu
         return false;
     }
 
-    const std::vector<std::string> outputs = OutputNames(options_, file, placement);
-    for (const std::string& output : outputs) {
-        if (!AcceptOutput(file, output)) {
-            return false;
-        }
+    if (options_.format->OneFilePerBlock()) {
+        vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
+        for (const vbf::DataBlock& block : placement.blocks) writer.Write(block);
+        return PutBlockFilesInPlace(file, writer);
     }
-    const WriteResult result = WriteOutputs(options_, file, placement, outputs);
-    if (!result.error.empty()) {
-        Complain(file, result.error);
+    const std::string output = SingleOutputName(options_, file);
+    if (!AcceptOutput(file, output)) {
         return false;
     }
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (outputs[i] != "-") {  // standard output carries the data itself
-            Made(file, outputs[i], result.sizes[i]);
-        }
+    const std::string error = WriteOutput(options_, file, placement, output);
+    if (!error.empty()) {
+        Complain(file, error);
+        return false;
+    }
+    if (output != "-") {  // standard output carries the data itself
+        Made(file, output, SizeOf(output));
     }
     return true;
 }

@@ -15,6 +15,7 @@
 #include "FileIdentity.h"
 #include "LoadedInput.h"
 #include "Options.h"
+#include "SplitWriter.h"
 #include "Verification.h"
 
 class Converter {
@@ -37,6 +38,8 @@ private:
     bool ConvertStream(const Input& input, const std::string& output);
     // One file per block, each written as its block is read.
     bool WriteBlockFiles(const Input& input);
+    // Checks the names of the blocks' files written, puts them in place and prints them.
+    bool PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& writer);
     // The flat formats: each piece of data at its place in the output as it is read, the
     // input read again only when data turns up below where the output was taken to start.
     bool WriteInPlace(const Input& input, const std::string& output);

@@ -37,21 +37,6 @@ std::string Stem(const Options& options, const std::string& file) {
     return options.output ? *options.output : OutputPrefix(options.outputFolder) + FileBaseName(file);
 }
 
-namespace {
-
-WriteResult WriteBlockFiles(const Placement& placement, const std::string& stem) {
-    vbf::SplitWriter writer(fs::u8path(stem));
-    WriteResult result;
-    for (const vbf::DataBlock& block : placement.blocks) {
-        writer.Write(block);
-        result.sizes.push_back(block.length);
-    }
-    result.error = CommitBlockFiles(writer);
-    return result;
-}
-
-}  // namespace
-
 std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_code& error) {
     if (output == "-") {
         return std::make_unique<vbf::StreamSink>(stdout);
@@ -126,24 +111,8 @@ std::string SingleOutputName(const Options& options, const std::string& file) {
     return options.output ? *options.output : Stem(options, file) + options.format->extension;
 }
 
-std::vector<std::string> OutputNames(const Options& options, const std::string& file, const Placement& placement) {
-    if (!options.format->OneFilePerBlock()) {
-        return {SingleOutputName(options, file)};
-    }
-    const std::string stem = Stem(options, file);
-    vbf::BlockFileNames names(fs::u8path(stem));
-    std::vector<std::string> outputs;
-    for (const vbf::DataBlock& block : placement.blocks) outputs.push_back(names.Next(block.address).u8string());
-    return outputs;
-}
-
-WriteResult WriteOutputs(const Options& options, const std::string& file, const Placement& placement,
-                         const std::vector<std::string>& outputs) {
-    if (options.format->OneFilePerBlock()) {
-        return WriteBlockFiles(placement, Stem(options, file));
-    }
-    WriteResult result;
-    const std::string& output = outputs.front();
+std::string WriteOutput(const Options& options, const std::string& file, const Placement& placement,
+                        const std::string& output) {
     std::error_code error;
     const std::unique_ptr<vbf::ByteSink> sink = OpenSink(output, error);
     if (!error) {
@@ -152,10 +121,5 @@ WriteResult WriteOutputs(const Options& options, const std::string& file, const 
         for (const vbf::DataBlock& segment : placement.memory.segments) writer->Write(segment);
         error = writer->Commit();
     }
-    if (error) {
-        result.error = CannotWrite(output, error);
-    } else {
-        result.sizes.push_back(SizeOf(output));
-    }
-    return result;
+    return error ? CannotWrite(output, error) : std::string();
 }

@@ -38,10 +38,6 @@ std::string SingleOutputName(const Options& options, const std::string& file);
 // Why the format cannot hold data from `start` to `end`, or nothing.
 std::string FormatRefusal(const Options& options, std::uint64_t start, std::uint64_t end);
 
-// The outputs of `file` (UTF-8 names; "-" is standard output): one, or one per block for
-// split.
-std::vector<std::string> OutputNames(const Options& options, const std::string& file, const Placement& placement);
-
 // How the run's format writes `output` of `file`.
 WriterSettings SettingsFor(const Options& options, const std::string& file, const std::string& output);
 
@@ -54,11 +50,6 @@ std::uint64_t SizeOf(const std::string& output);
 // "cannot write OUT: <the system's reason>"
 std::string CannotWrite(const std::string& output, const std::error_code& error);
 
-struct WriteResult {
-    std::string error;                // empty when every output was written
-    std::vector<std::uint64_t> sizes; // bytes of each output
-};
-
 // The output of `file` and its folder, without the format's ending: what -O names, or the
 // input's base name in the output folder.
 std::string Stem(const Options& options, const std::string& file);
@@ -66,7 +57,7 @@ std::string Stem(const Options& options, const std::string& file);
 // Puts the files of the blocks written in their places; why they are not, or nothing.
 std::string CommitBlockFiles(vbf::SplitWriter& writer);
 
-// Writes the placement in the run's format to `outputs` (OutputNames' for the same file).
-// Nothing appears unless everything was written.
-WriteResult WriteOutputs(const Options& options, const std::string& file, const Placement& placement,
-                         const std::vector<std::string>& outputs);
+// Writes the placement in the run's format to `output`, the format's one output of `file`;
+// why it was not written, or nothing. Nothing appears unless everything was written.
+std::string WriteOutput(const Options& options, const std::string& file, const Placement& placement,
+                        const std::string& output);

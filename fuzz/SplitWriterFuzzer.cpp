@@ -76,9 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(ReadAll(entry.path()) == wanted->second, "a file does not hold its block's data");
         ++files;
     }
-    std::size_t listed = 0;
-    writer.ForEachFile([&](const fs::path&, std::uint64_t) { return ++listed; });
-    Require(files == expected.size() && listed == blocks.size(), "a block has no file of its own");
+    Require(files == expected.size(), "a block has no file of its own");
+    std::map<std::string, std::uint64_t> listed;
+    writer.ForEachFile([&](const fs::path& target, std::uint64_t size) {
+        listed[target.filename().string()] = size;
+        return true;
+    });
+    Require(listed.size() == blocks.size(), "the list of the files misses a block");
+    for (const auto& [name, data] : expected) {
+        Require(listed.count(name) && listed[name] == data.size(), "the list names a file wrongly, or its length");
+    }
     for (const auto& entry : fs::directory_iterator(Folder())) fs::remove(entry.path());
     return 0;
 }

@@ -171,12 +171,18 @@ std::error_code OutputFile::Finish() {
 }
 
 FinishedOutput OutputFile::Release() {
+    if (file_ || temporary_.empty()) {  // not finished, or released already: nothing to hand over
+        return {};
+    }
     FinishedOutput finished{destination_, temporary_.native().substr(destination_.native().size()), durable_};
     temporary_.clear();
     return finished;
 }
 
 std::error_code Publish(const FinishedOutput& output) {
+    if (output.destination.empty()) {
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    }
     const std::error_code error = platform::RenameOver(output.Temporary(), output.destination, output.durable);
     if (error) {
         Discard(output);
@@ -185,6 +191,9 @@ std::error_code Publish(const FinishedOutput& output) {
 }
 
 void Discard(const FinishedOutput& output) noexcept {
+    if (output.destination.empty()) {
+        return;
+    }
     std::error_code ignored;  // nothing more can be done about a file that will not go
     fs::remove(output.Temporary(), ignored);
 }

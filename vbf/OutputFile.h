@@ -77,16 +77,14 @@ public:
     // temporary file: the output is complete, but the target is still as it was. The bytes are
     // put on the disk first when the output replaces a file, so that a crash cannot leave
     // the user's old file replaced by an incomplete one. Release then hands the finished file
-    // over: from then on, Publish or Discard it.
+    // over: from then on, Publish or Discard it. An output not finished, or released
+    // already, hands over nothing (an empty destination), which Publish refuses.
     std::error_code Finish();
     FinishedOutput Release();
-    // The file that Commit replaces: the target, or where its links lead.
-    const std::filesystem::path& Destination() const { return destination_; }
-
 private:
     void Abandon() noexcept;
 
-    std::filesystem::path destination_;
+    std::filesystem::path destination_;  // the target, or where its links lead
     std::filesystem::path temporary_;
     std::FILE* file_ = nullptr;
     bool durable_ = false;  // as FinishedOutput's

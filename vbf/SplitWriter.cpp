@@ -1,5 +1,6 @@
 #include "SplitWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,8 +24,10 @@ fs::path BlockFileNames::Name(std::uint64_t address, std::size_t repeat) const {
     return name;
 }
 
-// The finished files in block order, one record each, appended to a temporary file and read
-// back from its start; in memory where no temporary file can be made.
+// The finished files in block order, one record each. The records gather in memory and go to
+// a temporary file a chunk at a time; where no temporary file can be made, or it stops taking
+// them, memory holds the whole list, so that no finished file is ever lost track of. The file
+// is unbuffered: what it holds is exactly what was written to it.
 class FinishedFiles {
 public:
     struct File {
@@ -32,38 +35,55 @@ public:
         std::size_t repeat = 0;
         std::uint64_t size = 0;
         FinishedOutput output;  // its destination empty when it is the block's file's name
+
+        // The output, its destination filled in from the block's file's `name`.
+        FinishedOutput& Named(const fs::path& name) {
+            if (output.destination.empty()) {
+                output.destination = name;
+            }
+            return output;
+        }
     };
 
     FinishedFiles() {
         std::error_code unavailable;  // then memory holds the list
         file_.reset(platform::OpenTemporaryFile(unavailable));
+        if (file_) {
+            std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+        }
     }
 
     std::size_t Count() const { return count_; }
 
-    std::error_code Add(const File& file) {
+    void Add(const File& file) {
         const Fixed fixed{file.address, file.repeat, file.size, file.output.suffix.size(),
                           file.output.destination.native().size(), file.output.durable};
-        Put(&fixed, sizeof fixed);
-        Put(file.output.suffix.data(), file.output.suffix.size() * sizeof(Char));
-        Put(file.output.destination.native().data(), file.output.destination.native().size() * sizeof(Char));
+        Hold(&fixed, sizeof fixed);
+        Hold(file.output.suffix.data(), file.output.suffix.size() * sizeof(Char));
+        Hold(file.output.destination.native().data(), file.output.destination.native().size() * sizeof(Char));
         ++count_;
-        return error_;
+        if (file_ && held_.size() >= kChunk) {
+            Store();
+        }
     }
 
-    // Hands `visit` each file in turn until it returns false.
+    // Hands `visit` each file in turn until it returns false; a failure to read the list
+    // back, if any.
     template <class Visit>
     std::error_code ForEach(Visit visit) {
-        if (error_ || !Rewind()) {
-            return error_;
-        }
+        std::error_code error = file_ ? platform::SeekTo(file_.get(), 0) : std::error_code();
+        readAt_ = 0;
+        fileRead_ = 0;
+        chunk_.clear();
+        chunkAt_ = 0;
         File file;
-        bool going = true;
-        for (std::size_t i = 0; going && i < count_; ++i) {
+        for (std::size_t i = 0; !error && i < count_; ++i) {
             Fixed fixed;
             fs::path::string_type destination;
-            if (!Get(&fixed, sizeof fixed) || !GetText(file.output.suffix, static_cast<std::size_t>(fixed.suffixLength)) ||
-                !GetText(destination, static_cast<std::size_t>(fixed.destinationLength))) {
+            error = Get(&fixed, sizeof fixed);
+            if (!error) error = GetText(file.output.suffix, static_cast<std::size_t>(fixed.suffixLength));
+            if (!error) error = GetText(destination, static_cast<std::size_t>(fixed.destinationLength));
+            if (error) {
                 break;
             }
             file.address = fixed.address;
@@ -71,10 +91,11 @@ public:
             file.size = fixed.size;
             file.output.destination = std::move(destination);
             file.output.durable = fixed.durable != 0;
-            going = visit(file);
+            if (!visit(file)) {
+                break;
+            }
         }
-        FastForward();
-        return error_;
+        return error;
     }
 
 private:
@@ -87,64 +108,78 @@ private:
         std::uint64_t destinationLength;
         std::uint64_t durable;
     };
+    static constexpr std::size_t kChunk = std::size_t{64} << 10;
 
-    void Put(const void* data, std::size_t size) {
-        if (error_ || size == 0) {
+    void Hold(const void* data, std::size_t size) { held_.append(static_cast<const char*>(data), size); }
+
+    // The records held go to the file. Should it not take them, the list comes back into
+    // memory whole: what the file surely holds, then what it did not take.
+    void Store() {
+        if (!platform::WriteAt(file_.get(), inFile_, held_.data(), held_.size())) {
+            inFile_ += held_.size();
+            held_.clear();
             return;
         }
-        if (!file_) {
-            memory_.append(static_cast<const char*>(data), size);
-        } else if (std::fwrite(data, 1, size, file_.get()) != size) {
-            error_ = platform::LastError();
+        std::string list(static_cast<std::size_t>(inFile_), '\0');
+        if (platform::SeekTo(file_.get(), 0) ||
+            (!list.empty() && std::fread(list.data(), 1, list.size(), file_.get()) != list.size())) {
+            return;  // the list stays where it is, and is read from there
         }
+        held_.insert(0, list);
+        inFile_ = 0;
+        file_.reset();
     }
 
-    bool Get(void* data, std::size_t size) {
-        if (size == 0) {
-            return true;
+    // The next `size` bytes of the list: from the file while it holds them, then from memory.
+    std::error_code Get(void* data, std::size_t size) {
+        auto* out = static_cast<char*>(data);
+        while (size > 0 && readAt_ < inFile_) {
+            if (chunkAt_ == chunk_.size()) {
+                chunk_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, inFile_ - fileRead_)));
+                if (std::fread(chunk_.data(), 1, chunk_.size(), file_.get()) != chunk_.size()) {
+                    return std::feof(file_.get()) ? std::make_error_code(std::errc::io_error) : platform::LastError();
+                }
+                fileRead_ += chunk_.size();
+                chunkAt_ = 0;
+            }
+            const std::size_t piece = std::min(size, chunk_.size() - chunkAt_);
+            std::memcpy(out, chunk_.data() + chunkAt_, piece);
+            chunkAt_ += piece;
+            readAt_ += piece;
+            out += piece;
+            size -= piece;
         }
-        if (!file_) {
-            std::memcpy(data, memory_.data() + readAt_, size);
+        if (size > 0) {
+            std::memcpy(out, held_.data() + (readAt_ - inFile_), size);
             readAt_ += size;
-        } else if (std::fread(data, 1, size, file_.get()) != size) {
-            error_ = std::feof(file_.get()) ? std::make_error_code(std::errc::io_error) : platform::LastError();
-            return false;
         }
-        return true;
+        return {};
     }
 
-    bool GetText(fs::path::string_type& text, std::size_t length) {
+    std::error_code GetText(fs::path::string_type& text, std::size_t length) {
         text.resize(length);
         return Get(text.data(), length * sizeof(Char));
     }
 
-    bool Rewind() {
-        readAt_ = 0;
-        if (file_ && (std::fflush(file_.get()) != 0 || std::fseek(file_.get(), 0, SEEK_SET) != 0)) {
-            error_ = platform::LastError();
-        }
-        return !error_;
-    }
-
-    // Back to the end, where the next file is added.
-    void FastForward() {
-        if (file_ && !error_ && std::fseek(file_.get(), 0, SEEK_END) != 0) {
-            error_ = platform::LastError();
-        }
-    }
-
     platform::OpenedFile file_;
-    std::string memory_;
-    std::size_t readAt_ = 0;
+    std::uint64_t inFile_ = 0;  // bytes of the list that the file surely holds
+    std::string held_;          // the rest of the list
     std::size_t count_ = 0;
-    std::error_code error_;  // the first failure to keep the list or to read it back
+    // Reading the list back: where in it, and the part of the file at hand.
+    std::uint64_t readAt_ = 0;
+    std::uint64_t fileRead_ = 0;
+    std::string chunk_;
+    std::size_t chunkAt_ = 0;
 };
 
 SplitWriter::SplitWriter(fs::path stem) : names_(std::move(stem)), finished_(std::make_unique<FinishedFiles>()) {}
 
 SplitWriter::~SplitWriter() {
-    output_.reset();
-    DiscardFrom(settled_);
+    try {
+        output_.reset();
+        DiscardUnsettled();
+    } catch (...) {  // out of memory while reading the list: nothing more can be done
+    }
 }
 
 void SplitWriter::Begin(std::uint64_t address) {
@@ -171,7 +206,7 @@ std::size_t SplitWriter::RepeatOf(std::uint64_t address) {
         // Only now can an address repeat: the blocks before are counted from the list.
         counting_ = true;
         const std::error_code error = finished_->ForEach([&](const FinishedFiles::File& file) {
-            names_.Count(file.address);
+            names_.NextRepeat(file.address);
             return true;
         });
         if (error) {
@@ -179,7 +214,7 @@ std::size_t SplitWriter::RepeatOf(std::uint64_t address) {
             return 0;
         }
     }
-    return names_.Count(address);
+    return names_.NextRepeat(address);
 }
 
 void SplitWriter::Append(const unsigned char* data, std::size_t length) {
@@ -208,16 +243,14 @@ void SplitWriter::FinishBlock() {
     }
     FinishedFiles::File file{pending_.address, pending_.repeat, pending_.size, output_->Release()};
     output_.reset();
-    const bool named = file.output.destination == target;
-    if (named) {
+    if (file.output.destination.native() == target.native()) {
         file.output.destination.clear();  // named again from the address when read back
     }
-    if (const std::error_code error = finished_->Add(file)) {
-        if (named) {
-            file.output.destination = target;
-        }
-        Discard(file.output);
-        Fail({}, error);
+    try {
+        finished_->Add(file);
+    } catch (...) {  // out of memory: the file is in no list, and goes at once
+        Discard(file.Named(target));
+        throw;
     }
 }
 
@@ -229,15 +262,16 @@ std::error_code SplitWriter::Commit() {
     if (error_) {
         return error_;
     }
+    std::size_t index = 0;
     fs::path failedTarget;
     std::error_code failure;
     const std::error_code unread = finished_->ForEach([&](FinishedFiles::File& file) {
-        const fs::path target = names_.Name(file.address, file.repeat);
-        if (file.output.destination.empty()) {
-            file.output.destination = target;
+        if (index++ < settled_) {
+            return true;  // in place already
         }
+        const fs::path target = names_.Name(file.address, file.repeat);
         ++settled_;
-        failure = Publish(file.output);
+        failure = Publish(file.Named(target));
         if (failure) {
             failedTarget = target;
         }
@@ -261,20 +295,18 @@ void SplitWriter::Fail(const fs::path& target, std::error_code error) {
         error_ = error;
     }
     output_.reset();
-    DiscardFrom(settled_);
+    DiscardUnsettled();
 }
 
-void SplitWriter::DiscardFrom(std::size_t first) {
-    if (first >= finished_->Count()) {
+// As far as the list can be read: a file it cannot name cannot be found.
+void SplitWriter::DiscardUnsettled() {
+    if (settled_ >= finished_->Count()) {
         return;
     }
     std::size_t index = 0;
     finished_->ForEach([&](FinishedFiles::File& file) {
-        if (index++ >= first) {
-            if (file.output.destination.empty()) {
-                file.output.destination = names_.Name(file.address, file.repeat);
-            }
-            Discard(file.output);
+        if (index++ >= settled_) {
+            Discard(file.Named(names_.Name(file.address, file.repeat)));
         }
         return true;
     });

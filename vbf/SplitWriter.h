@@ -24,10 +24,9 @@ public:
     explicit BlockFileNames(std::filesystem::path stem) : stem_(std::move(stem)) {}
     // The name of the file of a block at `address` that follows `repeat` blocks at that address.
     std::filesystem::path Name(std::uint64_t address, std::size_t repeat) const;
-    // Counts a block at `address`, blocks given in file order; how many came before it there.
-    std::size_t Count(std::uint64_t address) { return blocksAt_[address]++; }
-    // The name of the next block's file.
-    std::filesystem::path Next(std::uint64_t address) { return Name(address, Count(address)); }
+    // The repeat of the next block at `address`, blocks given in file order: how many came
+    // before it there. It is counted.
+    std::size_t NextRepeat(std::uint64_t address) { return blocksAt_[address]++; }
 
 private:
     const std::filesystem::path stem_;
@@ -56,7 +55,8 @@ public:
     // Begin and Append of a whole block.
     void Write(const DataBlock& block) override;
     // Puts the files in their places, in block order; the first failure, if any. After a
-    // failure in writing none is; after a failed rename, those before it are.
+    // failure in writing none is; after a failed rename, those before it are. Committing
+    // again puts nothing more in place.
     std::error_code Commit() override;
 
     // Hands `visit` the name and length of each block's file, in block order, until it returns
@@ -79,8 +79,8 @@ private:
     void FinishBlock();
     // Keeps the first failure; the files written so far go.
     void Fail(const std::filesystem::path& target, std::error_code error);
-    // Removes the finished files from the `first` on.
-    void DiscardFrom(std::size_t first);
+    // Removes the finished files not yet put in place.
+    void DiscardUnsettled();
 
     BlockFileNames names_;
     std::unique_ptr<FinishedFiles> finished_;

@@ -208,27 +208,6 @@ TEST_F(ChainTest, AnInputNamedLikeItsImageIsNeverReplaced) {
     }
 }
 
-// Writes fail past a file size limit, with EFBIG, once its signal is ignored; while the
-// limit stands the process can still read and make files of any size below it.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int);
-};
-
 struct SaveCase {
     const char* name;
     bool oldTarget;

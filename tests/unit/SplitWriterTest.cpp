@@ -83,4 +83,59 @@ TEST_F(SplitWriterTest, ARenameThatFailsKeepsTheFilesAlreadyInPlaceAndRemovesThe
     EXPECT_TRUE(fs::is_directory("ecu_00002000.bin"));
 }
 
+#ifndef _WIN32
+// The list of the finished files lives in a temporary file, under the same file size limit as
+// the blocks' files: a list that outgrows it comes back into memory, and the run goes on. A
+// block's file that outgrows it fails the run, and nothing of it stays behind.
+struct LimitCase {
+    const char* name;
+    bool rising;           // the addresses, else falling: repeats are counted from the list
+    std::size_t lastSize;  // bytes of the last block
+    bool commit;
+    bool written;          // every file appears
+};
+
+class SplitUnderAFileSizeLimit : public SplitWriterTest, public testing::WithParamInterface<LimitCase> {};
+
+TEST_P(SplitUnderAFileSizeLimit, EveryFileAppearsOrNone) {
+    const LimitCase& c = GetParam();
+    constexpr std::size_t kBlocks = 10'000;  // a list of several 64 KiB chunks
+    constexpr rlim_t kLimit = 200 << 10;
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < kBlocks; ++i) {
+        const auto step = static_cast<std::uint32_t>(c.rising ? i : kBlocks - i);
+        blocks.push_back({4 * step, std::string(1, static_cast<char>(i))});
+    }
+    blocks.push_back({blocks.front().address, std::string(c.lastSize, 'x')});  // a repeat: "_2"
+    std::error_code committed;
+    std::vector<fs::path> listed;
+    {
+        vbf::SplitWriter writer("ecu");
+        const FileSizeLimit limit(kLimit);
+        WriteBlocks(writer, blocks);
+        if (c.commit) committed = writer.Commit();
+        if (c.written) listed = TargetsOf(writer);
+    }
+    EXPECT_EQ(bool(committed), c.commit && !c.written);
+    if (!c.written) {
+        EXPECT_EQ(FilesIn("."), std::set<std::string>{});
+        return;
+    }
+    ASSERT_EQ(listed.size(), blocks.size());
+    EXPECT_EQ(FilesIn(".").size(), blocks.size());
+    EXPECT_EQ(listed.back(), fs::path(listed.front()).replace_extension().string() + "_2.bin");
+    for (std::size_t i = 0; i < blocks.size(); i += 997) {
+        EXPECT_EQ(ReadFile(listed[i]), blocks[i].bytes) << listed[i];
+    }
+    EXPECT_EQ(ReadFile(listed.back()), blocks.back().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitUnderAFileSizeLimit,
+                         testing::Values(LimitCase{"ListOutgrowsItRising", true, 1, true, true},
+                                         LimitCase{"ListOutgrowsItFalling", false, 1, true, true},
+                                         LimitCase{"ABlockOutgrowsIt", true, 300 << 10, true, false},
+                                         LimitCase{"NotCommitted", false, 1, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
+
 }  // namespace

@@ -4,6 +4,12 @@
 // once), a scratch folder that is the current directory, and a builder for VBF files.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -141,6 +147,29 @@ private:
     std::filesystem::path previous_;
     std::filesystem::path dir_;
 };
+
+#ifndef _WIN32
+// Writes fail past a file size limit, with EFBIG, once its signal is ignored; while the
+// limit stands the process can still read and make files of any size below it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int);
+};
+#endif
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
