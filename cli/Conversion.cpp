@@ -92,13 +92,16 @@ bool Converter::WriteBlockFiles(const Input& input) {
 }
 
 bool Converter::PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& writer) {
-    // A list that cannot be read back fails the commit too, which says so.
     bool accepted = true;
-    writer.ForEachFile([&](const fs::path& target, std::uint64_t) {
+    const std::error_code unread = writer.ForEachFile([&](const fs::path& target, std::uint64_t) {
         accepted = AcceptOutput(file, target.u8string());
         return accepted;
     });
     if (!accepted) {
+        return false;
+    }
+    if (unread) {
+        Complain(file, CannotReadBlockFiles(unread));
         return false;
     }
     const std::string error = CommitBlockFiles(writer);
@@ -106,13 +109,12 @@ bool Converter::PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& 
         Complain(file, error);
         return false;
     }
-    const std::error_code unread = writer.ForEachFile([&](const fs::path& target, std::uint64_t size) {
+    const std::error_code unnamed = writer.ForEachFile([&](const fs::path& target, std::uint64_t size) {
         Made(file, target.u8string(), size);
         return true;
     });
-    if (unread) {
-        Complain(file, "the blocks' files are in place, but their list cannot be read back to name them all: " +
-                           unread.message());
+    if (unnamed) {
+        Complain(file, "the blocks' files are in place, but " + CannotReadBlockFiles(unnamed));
         return false;
     }
     return true;

@@ -61,9 +61,13 @@ std::string CommitBlockFiles(vbf::SplitWriter& writer) {
         return {};
     }
     if (writer.FailedTarget().empty()) {
-        return "cannot keep the list of the blocks' files in a temporary file: " + error.message();
+        return CannotReadBlockFiles(error);
     }
     return CannotWrite(writer.FailedTarget().u8string(), error);
+}
+
+std::string CannotReadBlockFiles(const std::error_code& error) {
+    return "cannot read back the list of the blocks' files from its temporary file: " + error.message();
 }
 
 std::string CannotWrite(const std::string& output, const std::error_code& error) {

@@ -56,6 +56,8 @@ std::string Stem(const Options& options, const std::string& file);
 
 // Puts the files of the blocks written in their places; why they are not, or nothing.
 std::string CommitBlockFiles(vbf::SplitWriter& writer);
+// "cannot read back the list of the blocks' files from its temporary file: <reason>"
+std::string CannotReadBlockFiles(const std::error_code& error);
 
 // Writes the placement in the run's format to `output`, the format's one output of `file`;
 // why it was not written, or nothing. Nothing appears unless everything was written.

@@ -180,7 +180,7 @@ FinishedOutput OutputFile::Release() {
 }
 
 std::error_code Publish(const FinishedOutput& output) {
-    if (output.destination.empty()) {
+    if (output.destination.empty() || output.suffix.empty()) {
         return std::make_error_code(std::errc::bad_file_descriptor);
     }
     const std::error_code error = platform::RenameOver(output.Temporary(), output.destination, output.durable);
@@ -191,7 +191,7 @@ std::error_code Publish(const FinishedOutput& output) {
 }
 
 void Discard(const FinishedOutput& output) noexcept {
-    if (output.destination.empty()) {
+    if (output.destination.empty() || output.suffix.empty()) {  // nothing, or the target itself
         return;
     }
     std::error_code ignored;  // nothing more can be done about a file that will not go

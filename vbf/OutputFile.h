@@ -49,7 +49,8 @@ struct FinishedOutput {
 
     std::filesystem::path Temporary() const { return destination.native() + suffix; }
 };
-// Renames the finished temporary file over its destination; on failure, it goes.
+// Renames the finished temporary file over its destination; on failure, it goes. Both refuse
+// an output that names no temporary file.
 std::error_code Publish(const FinishedOutput& output);
 // Removes the finished temporary file.
 void Discard(const FinishedOutput& output) noexcept;

@@ -26,8 +26,8 @@ fs::path BlockFileNames::Name(std::uint64_t address, std::size_t repeat) const {
 
 // The finished files in block order, one record each. The records gather in memory and go to
 // a temporary file a chunk at a time; where no temporary file can be made, or it stops taking
-// them, memory holds the whole list, so that no finished file is ever lost track of. The file
-// is unbuffered: what it holds is exactly what was written to it.
+// them, memory holds the rest of the list, so that no finished file is ever lost track of. The
+// file is unbuffered: what it holds is exactly what was written to it.
 class FinishedFiles {
 public:
     struct File {
@@ -51,51 +51,57 @@ public:
         if (file_) {
             std::setvbuf(file_.get(), nullptr, _IONBF, 0);
         }
+        storing_ = file_ != nullptr;
     }
 
-    std::size_t Count() const { return count_; }
+    std::size_t Count() const { return static_cast<std::size_t>(inFile_.records) + held_.records; }
 
+    // A record is in the list whole, or not at all.
     void Add(const File& file) {
         const Fixed fixed{file.address, file.repeat, file.size, file.output.suffix.size(),
                           file.output.destination.native().size(), file.output.durable};
-        Hold(&fixed, sizeof fixed);
-        Hold(file.output.suffix.data(), file.output.suffix.size() * sizeof(Char));
-        Hold(file.output.destination.native().data(), file.output.destination.native().size() * sizeof(Char));
-        ++count_;
-        if (file_ && held_.size() >= kChunk) {
+        const std::size_t before = held_.bytes.size();
+        try {
+            Hold(&fixed, sizeof fixed);
+            Hold(file.output.suffix.data(), file.output.suffix.size() * sizeof(Char));
+            Hold(file.output.destination.native().data(), file.output.destination.native().size() * sizeof(Char));
+        } catch (...) {
+            held_.bytes.resize(before);
+            throw;
+        }
+        ++held_.records;
+        if (storing_ && held_.bytes.size() >= kChunk) {
             Store();
         }
     }
 
-    // Hands `visit` each file in turn until it returns false; a failure to read the list
-    // back, if any.
+    // What to do when a part of the list cannot be read back: stop there, or go on with the
+    // part that can (to remove what can still be found).
+    enum class Unreadable { Stop, Skip };
+
+    // Hands `visit` each file in turn, with its index, until it returns false; the first
+    // failure to read the list back, if any.
     template <class Visit>
-    std::error_code ForEach(Visit visit) {
-        std::error_code error = file_ ? platform::SeekTo(file_.get(), 0) : std::error_code();
-        readAt_ = 0;
-        fileRead_ = 0;
-        chunk_.clear();
-        chunkAt_ = 0;
+    std::error_code ForEach(Visit visit, Unreadable unreadable = Unreadable::Stop) {
+        StartReading();
         File file;
-        for (std::size_t i = 0; !error && i < count_; ++i) {
-            Fixed fixed;
-            fs::path::string_type destination;
-            error = Get(&fixed, sizeof fixed);
-            if (!error) error = GetText(file.output.suffix, static_cast<std::size_t>(fixed.suffixLength));
-            if (!error) error = GetText(destination, static_cast<std::size_t>(fixed.destinationLength));
-            if (error) {
-                break;
+        std::error_code failure;
+        for (std::size_t index = 0; index < Count();) {
+            // Only the file's part can fail to read: memory's part follows it.
+            if (const std::error_code error = Read(file)) {
+                if (unreadable == Unreadable::Stop) {
+                    return error;
+                }
+                failure = error;
+                index = static_cast<std::size_t>(inFile_.records);
+                readAt_ = inFile_.bytes;
+                continue;
             }
-            file.address = fixed.address;
-            file.repeat = static_cast<std::size_t>(fixed.repeat);
-            file.size = fixed.size;
-            file.output.destination = std::move(destination);
-            file.output.durable = fixed.durable != 0;
-            if (!visit(file)) {
+            if (!visit(index++, file)) {
                 break;
             }
         }
-        return error;
+        return failure;
     }
 
 private:
@@ -110,32 +116,71 @@ private:
     };
     static constexpr std::size_t kChunk = std::size_t{64} << 10;
 
-    void Hold(const void* data, std::size_t size) { held_.append(static_cast<const char*>(data), size); }
+    void Hold(const void* data, std::size_t size) { held_.bytes.append(static_cast<const char*>(data), size); }
 
     // The records held go to the file. Should it not take them, the list comes back into
-    // memory whole: what the file surely holds, then what it did not take.
+    // memory whole: what the file surely holds, then what it did not take. Should that fail
+    // too, the list stays where it is: the file's part there, the rest in memory.
     void Store() {
-        if (!platform::WriteAt(file_.get(), inFile_, held_.data(), held_.size())) {
-            inFile_ += held_.size();
-            held_.clear();
+        if (!platform::WriteAt(file_.get(), inFile_.bytes, held_.bytes.data(), held_.bytes.size())) {
+            inFile_.bytes += held_.bytes.size();
+            inFile_.records += held_.records;
+            held_ = {};
             return;
         }
-        std::string list(static_cast<std::size_t>(inFile_), '\0');
-        if (platform::SeekTo(file_.get(), 0) ||
-            (!list.empty() && std::fread(list.data(), 1, list.size(), file_.get()) != list.size())) {
-            return;  // the list stays where it is, and is read from there
+        storing_ = false;
+        if (inFile_.bytes > held_.bytes.max_size() - held_.bytes.size()) {
+            return;
         }
-        held_.insert(0, list);
-        inFile_ = 0;
+        try {
+            std::string list(static_cast<std::size_t>(inFile_.bytes), '\0');
+            if (platform::SeekTo(file_.get(), 0) ||
+                (!list.empty() && std::fread(list.data(), 1, list.size(), file_.get()) != list.size())) {
+                return;
+            }
+            held_.bytes.insert(0, list);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        held_.records += inFile_.records;
+        inFile_ = {};
         file_.reset();
+    }
+
+    void StartReading() {
+        readAt_ = 0;
+        fileRead_ = 0;
+        chunk_.clear();
+        chunkAt_ = 0;
+    }
+
+    std::error_code Read(File& file) {
+        Fixed fixed;
+        fs::path::string_type destination;
+        std::error_code error = Get(&fixed, sizeof fixed);
+        if (!error) error = GetText(file.output.suffix, static_cast<std::size_t>(fixed.suffixLength));
+        if (!error) error = GetText(destination, static_cast<std::size_t>(fixed.destinationLength));
+        if (!error) {
+            file.address = fixed.address;
+            file.repeat = static_cast<std::size_t>(fixed.repeat);
+            file.size = fixed.size;
+            file.output.destination = std::move(destination);
+            file.output.durable = fixed.durable != 0;
+        }
+        return error;
     }
 
     // The next `size` bytes of the list: from the file while it holds them, then from memory.
     std::error_code Get(void* data, std::size_t size) {
         auto* out = static_cast<char*>(data);
-        while (size > 0 && readAt_ < inFile_) {
+        while (size > 0 && readAt_ < inFile_.bytes) {
             if (chunkAt_ == chunk_.size()) {
-                chunk_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, inFile_ - fileRead_)));
+                if (fileRead_ == 0) {
+                    if (const std::error_code error = platform::SeekTo(file_.get(), 0)) {
+                        return error;
+                    }
+                }
+                chunk_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, inFile_.bytes - fileRead_)));
                 if (std::fread(chunk_.data(), 1, chunk_.size(), file_.get()) != chunk_.size()) {
                     return std::feof(file_.get()) ? std::make_error_code(std::errc::io_error) : platform::LastError();
                 }
@@ -150,7 +195,7 @@ private:
             size -= piece;
         }
         if (size > 0) {
-            std::memcpy(out, held_.data() + (readAt_ - inFile_), size);
+            std::memcpy(out, held_.bytes.data() + (readAt_ - inFile_.bytes), size);
             readAt_ += size;
         }
         return {};
@@ -162,9 +207,15 @@ private:
     }
 
     platform::OpenedFile file_;
-    std::uint64_t inFile_ = 0;  // bytes of the list that the file surely holds
-    std::string held_;          // the rest of the list
-    std::size_t count_ = 0;
+    bool storing_;  // the file takes the list's chunks
+    struct {
+        std::uint64_t bytes = 0;  // that the file surely holds
+        std::uint64_t records = 0;
+    } inFile_;
+    struct {
+        std::string bytes;  // the rest of the list
+        std::size_t records = 0;
+    } held_;
     // Reading the list back: where in it, and the part of the file at hand.
     std::uint64_t readAt_ = 0;
     std::uint64_t fileRead_ = 0;
@@ -205,7 +256,7 @@ std::size_t SplitWriter::RepeatOf(std::uint64_t address) {
         }
         // Only now can an address repeat: the blocks before are counted from the list.
         counting_ = true;
-        const std::error_code error = finished_->ForEach([&](const FinishedFiles::File& file) {
+        const std::error_code error = finished_->ForEach([&](std::size_t, const FinishedFiles::File& file) {
             names_.NextRepeat(file.address);
             return true;
         });
@@ -262,11 +313,10 @@ std::error_code SplitWriter::Commit() {
     if (error_) {
         return error_;
     }
-    std::size_t index = 0;
     fs::path failedTarget;
     std::error_code failure;
-    const std::error_code unread = finished_->ForEach([&](FinishedFiles::File& file) {
-        if (index++ < settled_) {
+    const std::error_code unread = finished_->ForEach([&](std::size_t index, FinishedFiles::File& file) {
+        if (index < settled_) {
             return true;  // in place already
         }
         const fs::path target = names_.Name(file.address, file.repeat);
@@ -286,7 +336,7 @@ std::error_code SplitWriter::Commit() {
 std::error_code SplitWriter::ForEachFile(const std::function<bool(const fs::path&, std::uint64_t)>& visit) {
     FinishBlock();
     return finished_->ForEach(
-        [&](const FinishedFiles::File& file) { return visit(names_.Name(file.address, file.repeat), file.size); });
+        [&](std::size_t, const FinishedFiles::File& file) { return visit(names_.Name(file.address, file.repeat), file.size); });
 }
 
 void SplitWriter::Fail(const fs::path& target, std::error_code error) {
@@ -303,13 +353,14 @@ void SplitWriter::DiscardUnsettled() {
     if (settled_ >= finished_->Count()) {
         return;
     }
-    std::size_t index = 0;
-    finished_->ForEach([&](FinishedFiles::File& file) {
-        if (index++ >= settled_) {
-            Discard(file.Named(names_.Name(file.address, file.repeat)));
-        }
-        return true;
-    });
+    finished_->ForEach(
+        [&](std::size_t index, FinishedFiles::File& file) {
+            if (index >= settled_) {
+                Discard(file.Named(names_.Name(file.address, file.repeat)));
+            }
+            return true;
+        },
+        FinishedFiles::Unreadable::Skip);
     settled_ = finished_->Count();
 }
 

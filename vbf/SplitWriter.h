@@ -38,8 +38,8 @@ class FinishedFiles;
 
 // Holds nothing per block in memory while the blocks rise in address order. The finished
 // files wait for the commit in a list kept in a temporary file (in memory where the system
-// gives none), and once an address is at or below the one before it, the blocks are counted
-// per address to name the repeats.
+// gives none, or from where it stops taking it), and once an address is at or below the one
+// before it, the blocks are counted per address to name the repeats.
 class SplitWriter : public BlockWriter {
 public:
     // `stem`: the output folder and base name, to which each file's suffix is appended.
@@ -55,8 +55,8 @@ public:
     // Begin and Append of a whole block.
     void Write(const DataBlock& block) override;
     // Puts the files in their places, in block order; the first failure, if any. After a
-    // failure in writing none is; after a failed rename, those before it are. Committing
-    // again puts nothing more in place.
+    // failure in writing none is; after a failed rename, or a list that cannot be read again,
+    // those before it are. Committing again puts nothing more in place.
     std::error_code Commit() override;
 
     // Hands `visit` the name and length of each block's file, in block order, until it returns
@@ -64,7 +64,7 @@ public:
     // for the whole list, and before the commit, call it when every block is written.
     std::error_code ForEachFile(const std::function<bool(const std::filesystem::path&, std::uint64_t)>& visit);
     // The target at which writing or committing failed. Empty when the list of the finished
-    // files could not be kept.
+    // files could not be read back.
     const std::filesystem::path& FailedTarget() const { return failedTarget_; }
 
 private:

@@ -4,6 +4,26 @@
 
 #include <set>
 
+#ifndef _WIN32
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdio>
+
+// Seeks fail with EIO while this counts down: a list on the disk that cannot be read back.
+static int gFailingSeeks = 0;
+
+extern "C" int fseeko(FILE* file, off_t offset, int whence) {
+    if (gFailingSeeks > 0) {
+        --gFailingSeeks;
+        errno = EIO;
+        return -1;
+    }
+    static const auto seek = reinterpret_cast<int (*)(FILE*, off_t, int)>(dlsym(RTLD_NEXT, "fseeko"));
+    return seek(file, offset, whence);
+}
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -128,6 +148,31 @@ TEST_P(SplitUnderAFileSizeLimit, EveryFileAppearsOrNone) {
         EXPECT_EQ(ReadFile(listed[i]), blocks[i].bytes) << listed[i];
     }
     EXPECT_EQ(ReadFile(listed.back()), blocks.back().bytes);
+}
+
+TEST_F(SplitWriterTest, AListThatCannotBeReadBackIsToldAndNoneOfItsFilesStays) {
+    std::vector<Block> blocks;
+    for (std::uint32_t i = 0; i < 2'000; ++i) blocks.push_back({i, "x"});  // a list partly on the disk
+    {
+        vbf::SplitWriter writer("ecu");
+        WriteBlocks(writer, blocks);
+        gFailingSeeks = 1;
+        EXPECT_EQ(writer.ForEachFile([](const fs::path&, std::uint64_t) { return true; }), std::errc::io_error);
+        gFailingSeeks = 1;
+        EXPECT_EQ(writer.Commit(), std::errc::io_error);
+        EXPECT_EQ(writer.FailedTarget(), fs::path());
+    }
+    EXPECT_EQ(FilesIn("."), std::set<std::string>{});
+}
+
+TEST_F(SplitWriterTest, AListHeldInMemoryNeedsNothingOfTheDisk) {
+    vbf::SplitWriter writer("ecu");
+    WriteBlocks(writer, {{0x2000, "a"}, {0x1000, "b"}, {0x2000, "c"}});
+    gFailingSeeks = 1'000;
+    EXPECT_EQ(TargetsOf(writer), (std::vector<fs::path>{"ecu_00002000.bin", "ecu_00001000.bin", "ecu_00002000_2.bin"}));
+    EXPECT_FALSE(writer.Commit());
+    gFailingSeeks = 0;
+    EXPECT_EQ(FilesIn("."), (std::set<std::string>{"ecu_00001000.bin", "ecu_00002000.bin", "ecu_00002000_2.bin"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SplitUnderAFileSizeLimit,
