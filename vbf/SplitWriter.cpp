@@ -129,6 +129,10 @@ private:
             return;
         }
         storing_ = false;
+        if (inFile_.bytes == 0) {
+            file_.reset();
+            return;
+        }
         if (inFile_.bytes > held_.bytes.max_size() - held_.bytes.size()) {
             return;
         }
@@ -353,7 +357,7 @@ void SplitWriter::DiscardUnsettled() {
     if (settled_ >= finished_->Count()) {
         return;
     }
-    finished_->ForEach(
+    const std::error_code unread = finished_->ForEach(
         [&](std::size_t index, FinishedFiles::File& file) {
             if (index >= settled_) {
                 Discard(file.Named(names_.Name(file.address, file.repeat)));
@@ -361,7 +365,9 @@ void SplitWriter::DiscardUnsettled() {
             return true;
         },
         FinishedFiles::Unreadable::Skip);
-    settled_ = finished_->Count();
+    if (!unread) {  // else the next try may read what this one could not
+        settled_ = finished_->Count();
+    }
 }
 
 }  // namespace vbf

@@ -79,6 +79,19 @@ TEST_F(OutputFileTest, AFinishedOutputOutlivesItsWriterAndReplacesTheTargetOnlyW
     EXPECT_EQ(FilesHere(), std::set<std::string>{"ecu.bin"});
 }
 
+// What hands over nothing is refused and never taken for the target itself.
+TEST_F(OutputFileTest, AnOutputThatNamesNoTemporaryFileTouchesNothing) {
+    WriteFile("ecu.bin", "the user's");
+    vbf::OutputFile unfinished;
+    ASSERT_FALSE(unfinished.Open("ecu.bin"));
+    for (const vbf::FinishedOutput& nothing :
+         {unfinished.Release(), vbf::FinishedOutput{}, vbf::FinishedOutput{"ecu.bin", {}, false}}) {
+        EXPECT_EQ(vbf::Publish(nothing), std::errc::bad_file_descriptor);
+        vbf::Discard(nothing);
+        EXPECT_EQ(ReadFile("ecu.bin"), "the user's");
+    }
+}
+
 TEST_F(OutputFileTest, RefusesToReplaceAFolder) {
     fs::create_directory("ecu.bin");
     EXPECT_EQ(vbf::WriteFileSafely("ecu.bin", "new", 3), std::errc::is_a_directory);

@@ -9,19 +9,36 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
-// Seeks fail with EIO while this counts down: a list on the disk that cannot be read back.
+// Seeks fail with EIO from the `gSeeksAllowed`+1-th on while `gFailingSeeks` counts down: a
+// list on the disk that cannot be read back. The build's off_t is the C library's plain one.
+static_assert(sizeof(off_t) == sizeof(long), "fseeko is fseeko64 here: interpose that");
+static int gSeeksAllowed = 0;
 static int gFailingSeeks = 0;
 
 extern "C" int fseeko(FILE* file, off_t offset, int whence) {
-    if (gFailingSeeks > 0) {
+    if (gSeeksAllowed > 0) {
+        --gSeeksAllowed;
+    } else if (gFailingSeeks > 0) {
         --gFailingSeeks;
         errno = EIO;
         return -1;
     }
-    static const auto seek = reinterpret_cast<int (*)(FILE*, off_t, int)>(dlsym(RTLD_NEXT, "fseeko"));
+    static const auto seek = [] {
+        const auto found = reinterpret_cast<int (*)(FILE*, off_t, int)>(dlsym(RTLD_NEXT, "fseeko"));
+        if (!found) std::abort();
+        return found;
+    }();
     return seek(file, offset, whence);
 }
+
+// Seeks fail as above while it lives, and only then.
+class FailingSeeks {
+public:
+    FailingSeeks(int allowed, int failing) { gSeeksAllowed = allowed, gFailingSeeks = failing; }
+    ~FailingSeeks() { gSeeksAllowed = 0, gFailingSeeks = 0; }
+};
 #endif
 
 namespace fs = std::filesystem;
@@ -156,22 +173,42 @@ TEST_F(SplitWriterTest, AListThatCannotBeReadBackIsToldAndNoneOfItsFilesStays) {
     {
         vbf::SplitWriter writer("ecu");
         WriteBlocks(writer, blocks);
-        gFailingSeeks = 1;
-        EXPECT_EQ(writer.ForEachFile([](const fs::path&, std::uint64_t) { return true; }), std::errc::io_error);
-        gFailingSeeks = 1;
+        {
+            const FailingSeeks failing(0, 1);
+            EXPECT_EQ(writer.ForEachFile([](const fs::path&, std::uint64_t) { return true; }), std::errc::io_error);
+        }
+        const FailingSeeks failing(0, 1);
         EXPECT_EQ(writer.Commit(), std::errc::io_error);
         EXPECT_EQ(writer.FailedTarget(), fs::path());
     }
     EXPECT_EQ(FilesIn("."), std::set<std::string>{});
 }
 
+// A rename fails midway and the disk's part of the list can no longer be read: the files
+// named in memory's part still go, and those in place stay.
+TEST_F(SplitWriterTest, AfterAFailedRenameWhatTheListStillNamesGoes) {
+    std::vector<Block> blocks;
+    for (std::uint32_t i = 0; i < 2'000; ++i) blocks.push_back({i, "x"});
+    vbf::SplitWriter writer("ecu");
+    WriteBlocks(writer, blocks);
+    fs::create_directories("ecu_000007CE.bin/taken");  // block 1998's name
+    {
+        const FailingSeeks failing(1, 1'000);
+        EXPECT_EQ(writer.Commit(), std::errc::is_a_directory);
+    }
+    EXPECT_EQ(writer.FailedTarget(), "ecu_000007CE.bin");
+    std::set<std::string> left = FilesIn(".");
+    EXPECT_EQ(left.size(), 1'999u);
+    EXPECT_EQ(left.count("ecu_000007CD.bin") + left.count("ecu_000007CE.bin"), 2u);
+    EXPECT_EQ(left.count("ecu_000007CF.bin"), 0u) << "block 1999, named only in memory, is removed";
+}
+
 TEST_F(SplitWriterTest, AListHeldInMemoryNeedsNothingOfTheDisk) {
     vbf::SplitWriter writer("ecu");
     WriteBlocks(writer, {{0x2000, "a"}, {0x1000, "b"}, {0x2000, "c"}});
-    gFailingSeeks = 1'000;
+    const FailingSeeks failing(0, 1'000);
     EXPECT_EQ(TargetsOf(writer), (std::vector<fs::path>{"ecu_00002000.bin", "ecu_00001000.bin", "ecu_00002000_2.bin"}));
     EXPECT_FALSE(writer.Commit());
-    gFailingSeeks = 0;
     EXPECT_EQ(FilesIn("."), (std::set<std::string>{"ecu_00001000.bin", "ecu_00002000.bin", "ecu_00002000_2.bin"}));
 }
 
