@@ -242,13 +242,13 @@ void SplitWriter::Begin(std::uint64_t address) {
     if (error_) {
         return;
     }
-    pending_ = {address, RepeatOf(address), 0};
+    const std::size_t repeat = RepeatOf(address);
     if (error_) {
         return;
     }
-    const fs::path target = names_.Name(address, pending_.repeat);
-    if (const std::error_code error = output_.emplace().Open(target)) {
-        Fail(target, error);
+    pending_ = {address, repeat, 0, names_.Name(address, repeat)};
+    if (const std::error_code error = output_.emplace().Open(pending_.target)) {
+        Fail(pending_.target, error);
     }
 }
 
@@ -278,7 +278,7 @@ void SplitWriter::Append(const unsigned char* data, std::size_t length) {
     }
     pending_.size += length;
     if (const std::error_code error = output_->Write(data, length)) {
-        Fail(names_.Name(pending_.address, pending_.repeat), error);
+        Fail(pending_.target, error);
     }
 }
 
@@ -291,7 +291,7 @@ void SplitWriter::FinishBlock() {
     if (!output_) {
         return;
     }
-    const fs::path target = names_.Name(pending_.address, pending_.repeat);
+    const fs::path& target = pending_.target;
     if (const std::error_code error = output_->Finish()) {
         Fail(target, error);
         return;

@@ -72,6 +72,7 @@ private:
         std::uint64_t address = 0;
         std::size_t repeat = 0;
         std::uint64_t size = 0;
+        std::filesystem::path target;  // its file's name
     };
 
     // The blocks before this one at `address`.
