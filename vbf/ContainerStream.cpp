@@ -38,7 +38,7 @@ public:
             const std::size_t got = std::fread(bytes_.get() + end_, 1, kReadSize - end_, file_);
             if (got == 0) {
                 ended_ = true;
-                if (std::ferror(file_)) error_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+                if (std::ferror(file_)) error_ = platform::LastError();
                 break;
             }
             if (checksumming_) crc32_ = Crc32(bytes_.get() + end_, got, crc32_);

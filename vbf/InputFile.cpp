@@ -57,7 +57,7 @@ InputFile ReadStandardInput(std::uint64_t sizeLimit) {
     }
     if (std::ferror(stdin)) {
         input.status = Status::ReadFailed;
-        input.error = std::error_code(errno, std::generic_category());
+        input.error = platform::LastError();
     } else if (bytes.empty()) {
         input.status = Status::EmptyFile;
     } else {
