@@ -1,30 +1,134 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "Entry.h"
+#include "FileArguments.h"
+#include "Messages.h"
 
 namespace {
 
-std::string Utf8(const wchar_t* text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string bytes(length > 0 ? length - 1 : 0, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes.data(), length, nullptr, nullptr);
+std::string Utf8(std::wstring_view text) {
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(length > 0 ? length : 0, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
     return bytes;
+}
+
+bool HoldsWildcard(std::wstring_view text) { return text.find_first_of(L"*?") != std::wstring_view::npos; }
+
+// Where the last path component begins: after the last separator, or after the drive of
+// "C:*.vbf".
+std::size_t FileNameStart(std::wstring_view path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    if (separator != std::wstring_view::npos) return separator + 1;
+    return path.size() >= 2 && path[1] == L':' ? 2 : 0;
+}
+
+// Case-insensitive, as the file system compares names; the exact names decide between those
+// that differ in case only, so that every run takes the files in the same order.
+bool ListedBefore(const std::wstring& a, const std::wstring& b) {
+    const int folded = CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE);
+    return folded != CSTR_EQUAL ? folded == CSTR_LESS_THAN : a < b;
+}
+
+// The names of the files (folders left out) that `pattern` matches in its folder, sorted.
+// A search that the system refuses sets `error`; matching nothing is no error.
+std::vector<std::wstring> MatchingFileNames(const std::wstring& pattern, std::error_code& error) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD reason = GetLastError();
+        if (reason != ERROR_FILE_NOT_FOUND) error = {static_cast<int>(reason), std::system_category()};
+        return names;
+    }
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    const DWORD reason = GetLastError();
+    if (reason != ERROR_NO_MORE_FILES) error = {static_cast<int>(reason), std::system_category()};
+    FindClose(search);
+    std::sort(names.begin(), names.end(), ListedBefore);
+    return names;
+}
+
+// Appends the files that the FILE argument `typed` names: itself, or, when its last path
+// component holds * or ?, each file that matches, behind the folder part as typed. Reports
+// and returns false when it names none.
+bool AppendFiles(const std::wstring& typed, std::vector<std::string>& files) {
+    if (!HoldsWildcard(typed)) {
+        files.push_back(Utf8(typed));
+        return true;
+    }
+    const std::wstring folder = typed.substr(0, FileNameStart(typed));
+    if (HoldsWildcard(folder)) {
+        Complain(Utf8(typed), "only the file name may hold * or ?, not a folder");
+        return false;
+    }
+    std::error_code error;
+    const std::vector<std::wstring> names = MatchingFileNames(typed, error);
+    if (error) {
+        Complain(Utf8(typed), "cannot search its folder: " + error.message());
+        return false;
+    }
+    if (names.empty()) {
+        Complain(Utf8(typed), "no file matches this pattern");
+        return false;
+    }
+    for (const std::wstring& name : names) {
+        // A file named "-" or "-o.vbf" must not come to the parser as standard input or an
+        // option.
+        const std::wstring front = folder.empty() && name[0] == L'-' ? L".\\" : folder;
+        files.push_back(Utf8(front + name));
+    }
+    return true;
+}
+
+// The arguments as Run takes them: in UTF-8, with each FILE pattern replaced by its matches.
+struct ExpandedArguments {
+    std::vector<std::string> arguments;
+    bool everyPatternMatched = true;
+    bool anyFile = false;
+};
+
+ExpandedArguments ExpandFilePatterns(int argc, wchar_t** argv) {
+    std::vector<std::string> typed;
+    for (int i = 0; i < argc; ++i) typed.push_back(Utf8(argv[i]));
+    const std::vector<bool> isFile = WhichAreFiles(typed);
+    ExpandedArguments expanded;
+    for (int i = 0; i < argc; ++i) {
+        if (!isFile[i]) {
+            expanded.arguments.push_back(typed[i]);
+        } else if (AppendFiles(argv[i], expanded.arguments)) {
+            expanded.anyFile = true;
+        } else {
+            expanded.everyPatternMatched = false;
+        }
+    }
+    return expanded;
 }
 
 }  // namespace
 
 // The arguments come as UTF-16, so that any file name reaches the program whatever the ANSI
 // code page; the program works in UTF-8, opens files through UTF-16 paths, and the console
-// shows its UTF-8 messages as such.
+// shows its UTF-8 messages as such. The shells of Windows leave * and ? in file names to the
+// program, so they are expanded here; a pattern that names no file fails the run as a file
+// that does not convert would, and the other files still convert.
 int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 0; i < argc; ++i) arguments.push_back(Utf8(argv[i]));
-    std::vector<char*> pointers;
-    for (std::string& argument : arguments) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
     SetConsoleOutputCP(CP_UTF8);
-    return Run(argc, pointers.data());
+    ExpandedArguments expanded = ExpandFilePatterns(argc, argv);
+    constexpr int kSomeFileFailed = 1;
+    if (!expanded.everyPatternMatched && !expanded.anyFile) return kSomeFileFailed;
+    std::vector<char*> pointers;
+    for (std::string& argument : expanded.arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const int status = Run(static_cast<int>(expanded.arguments.size()), pointers.data());
+    return expanded.everyPatternMatched ? status : std::max(status, kSomeFileFailed);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """vbf2bin.exe under Wine with file names that no ANSI code page holds whole: the files are
-found, the outputs carry the names, and the messages read correctly.
+found, the outputs carry the names, and the messages read correctly. And * and ? in file
+names, which the program expands itself on Windows.
 Usage: test_vbf2bin_names.py EMULATOR VBF2BIN_EXE [unittest options]"""
 import os
 import subprocess
@@ -17,16 +18,23 @@ COMMAND = None  # the emulator and the program, from the command line
 BLOCKS = [(0x10, b"\x01\x02\x03")]
 
 
-class UnicodeNamesTest(unittest.TestCase):
+class ProgramTest(unittest.TestCase):
+    """Runs the program in a scratch folder of its own."""
     def setUp(self):
+        self.new_folder()
+
+    def new_folder(self):
         scratch = tempfile.TemporaryDirectory(prefix="vbf2bin-names-")
         self.addCleanup(scratch.cleanup)
         self.dir = Path(scratch.name)
 
     def run_program(self, *args):
-        done = subprocess.run([*COMMAND, *args], cwd=self.dir, capture_output=True, timeout=120)
-        return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8")
+        # As text: the console's line ends ("\r\n") read as "\n".
+        done = subprocess.run([*COMMAND, *args], cwd=self.dir, capture_output=True, encoding="utf-8", timeout=120)
+        return done.returncode, done.stdout, done.stderr
 
+
+class UnicodeNamesTest(ProgramTest):
     def test_cyrillic_and_accented_names(self):
         for folder, name in (("Прошивки", "блок управления.vbf"), ("données", "café crème.vbf")):
             with self.subTest(name=name):
@@ -42,6 +50,90 @@ class UnicodeNamesTest(unittest.TestCase):
         status, out, err = self.run_program("нет.vbf")
         self.assertEqual((status, out), (1, ""))
         self.assertTrue(err.startswith("vbf2bin: нет.vbf: cannot open: "), err)
+
+
+# A folder to expand patterns in: the files a, B, c, ab and -x (.vbf), a file of another
+# kind, a folder whose name matches *.vbf, and files in subfolders.
+PATTERN_FILES = ("a.vbf", "B.vbf", "c.vbf", "ab.vbf", "-x.vbf", "notes.txt", "sub/d.vbf", "sub/e.vbf",
+                 "Прошивки/блок.vbf")
+PATTERN_FOLDERS = ("dir.vbf", "sub", "out", "Прошивки")
+
+
+def converted(*pairs):
+    """The lines that report each (input, output) converted."""
+    return "".join(f"{file} -> {output} (19 bytes)\n" for file, output in pairs)
+
+
+class PatternsTest(ProgramTest):
+    def new_folder(self):
+        """A folder of its own for each case, so that no case sees another's outputs."""
+        super().new_folder()
+        for folder in PATTERN_FOLDERS:
+            (self.dir / folder).mkdir()
+        for name in PATTERN_FILES:
+            (self.dir / name).write_bytes(vbfgen.vbf(BLOCKS))
+
+    def test_each_file_that_a_pattern_matches_converts_in_name_order(self):
+        for args, out in (
+            # Case-insensitive order; the folder dir.vbf, and notes.txt, left out; a name that
+            # would read as an option is given with its folder.
+            (["*.vbf"], converted((".\\-x.vbf", "-x.bin"), ("a.vbf", "a.bin"), ("ab.vbf", "ab.bin"),
+                                  ("B.vbf", "B.bin"), ("c.vbf", "c.bin"))),
+            (["?.vbf"], converted(("a.vbf", "a.bin"), ("B.vbf", "B.bin"), ("c.vbf", "c.bin"))),
+            # The folder as typed before each match, among files given by name.
+            (["c.vbf", "sub/*.vbf"], converted(("c.vbf", "c.bin"), ("sub/d.vbf", "d.bin"), ("sub/e.vbf", "e.bin"))),
+            (["sub\\e*"], converted(("sub\\e.vbf", "e.bin"))),
+            (["Прошивки/*"], converted(("Прошивки/блок.vbf", "блок.bin"))),
+            # Options' values are not files, the files after them are.
+            (["-o", "out", "?.vbf"], converted(("a.vbf", "out\\a.bin"), ("B.vbf", "out\\B.bin"),
+                                               ("c.vbf", "out\\c.bin"))),
+            (["-O", "one.bin", "a?.vbf"], converted(("ab.vbf", "one.bin"))),
+            (["--no-verify", "--", "?b.vbf"], converted(("ab.vbf", "ab.bin"))),
+        ):
+            with self.subTest(args=args):
+                self.new_folder()
+                status, got, err = self.run_program(*args)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(got, out)
+
+    def test_a_pattern_that_names_no_file_fails_and_the_other_files_convert(self):
+        for args, complaint, out in (
+            (["*.hex", "a.vbf"], "*.hex: no file matches this pattern", converted(("a.vbf", "a.bin"))),
+            # Only folders match, "." and ".." among them.
+            (["a.vbf", "dir.vbf/*"], "dir.vbf/*: no file matches this pattern", converted(("a.vbf", "a.bin"))),
+            # Nothing else to convert: no usage message either.
+            (["-O", "one.bin", "*.hex"], "*.hex: no file matches this pattern", ""),
+            (["nowhere/*.vbf", "a.vbf"], "nowhere/*.vbf: cannot search its folder: ",
+             converted(("a.vbf", "a.bin"))),
+            (["s*/d.vbf", "a.vbf"], "s*/d.vbf: only the file name may hold * or ?, not a folder\n",
+             converted(("a.vbf", "a.bin"))),
+        ):
+            with self.subTest(args=args):
+                self.new_folder()
+                status, got, err = self.run_program(*args)
+                self.assertEqual((status, got), (1, out))
+                self.assertTrue(err.startswith("vbf2bin: " + complaint), err)
+                self.assertEqual(err.count("\n"), 1, err)
+
+    def test_an_option_value_is_passed_as_typed(self):
+        # Each value, expanded, would match nothing and be reported so; as typed, it is refused
+        # for what it is.
+        for args, value in (
+            (["-O", "out*.bin", "a.vbf"], "out*.bin"),
+            (["--output", "?.bin", "a.vbf"], "?.bin"),
+            (["-o", "?ub", "a.vbf"], "?ub"),
+            (["--output-dir", "o*", "a.vbf"], "o*"),
+            (["-f", "i*", "a.vbf"], "i*"),
+            (["--format", "?hex", "a.vbf"], "?hex"),
+            (["--fill", "0x*", "a.vbf"], "0x*"),
+            (["-f", "ihex", "--line-bytes", "1?", "a.vbf"], "1?"),
+        ):
+            with self.subTest(args=args):
+                self.new_folder()
+                status, got, err = self.run_program(*args)
+                self.assertNotEqual(status, 0)
+                self.assertNotIn("no file matches", err)
+                self.assertIn(value, err)
 
 
 if __name__ == "__main__":
