@@ -1,6 +1,7 @@
 #include "FileAccess.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "Application.h"
@@ -21,7 +22,18 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-InputFile OpenForReading(const AnsiString& path) { return InputFile(std::fopen(path.c_str(), "rb")); }
+// A named pipe, a socket or a device is not opened at all: opening a pipe waits for a writer
+// that may never come, and measuring then reading it would take two different streams of
+// bytes. A folder still opens where the system lets it, and fails when read.
+InputFile OpenForReading(const AnsiString& path) {
+    std::error_code unknown;
+    const std::filesystem::file_status status = std::filesystem::status(vbf::PathFromNarrow(path.str()), unknown);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+        !std::filesystem::is_directory(status)) {
+        return nullptr;
+    }
+    return InputFile(std::fopen(path.c_str(), "rb"));
+}
 
 enum class CountResult { Counted, ReadFailed, TooLarge };
 

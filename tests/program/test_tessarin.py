@@ -132,6 +132,7 @@ class TerminalFormTest(unittest.TestCase):
             ("missing.vbf", None, "[Message] Error open file"),
             ("empty.vbf", lambda: (self.dir / "empty.vbf").write_bytes(b""), "[Message] Length file 0 byte"),
             ("folder.vbf", lambda: (self.dir / "folder.vbf").mkdir(), "[Message] Error read file"),
+            ("pipe.vbf", lambda: os.mkfifo(self.dir / "pipe.vbf"), "[Message] Error open file"),
             ("one.vbf", lambda: (self.dir / "one.vbf").write_bytes(b"v"), "[Error] Header vbf is not found"),
             ("other.vbf", lambda: (self.dir / "other.vbf").write_bytes(b"VBF\n}" + vbfgen.block(0, b"A")),
              "[Error] Is not vbf"),

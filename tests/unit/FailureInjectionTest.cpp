@@ -2,10 +2,8 @@
 // changes between measuring and loading, absurd block fields, a huge number of blocks,
 // outputs that cannot be written, inputs at the size limit. Each case checks the message,
 // the result, and everything left on disk afterwards.
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 
@@ -13,7 +11,6 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "ConvertCommand.h"
 #include "FileAccess.h"
@@ -69,79 +66,51 @@ protected:
     }
 };
 
-// Serves `measured` through a FIFO at `path` to the first reader and, before that reader can
-// see the end of it, puts `loaded` in its place (or removes it when there is none): the next
-// open of `path` meets the changed file, as when a file changes between measuring and loading.
-class InputThatChanges {
-public:
-    InputThatChanges(const std::string& path, const std::string& measured,
-                     const std::optional<std::string>& loaded) {
-        const std::string next = path + ".next";
-        if (loaded) WriteFile(next, *loaded);
-        if (mkfifo(path.c_str(), 0600) != 0) return;
-        writer_ = std::thread([this, path, next, measured, change = loaded.has_value()] {
-            const int fifo = OpenWhenRead(path);
-            if (fifo < 0) return;
-            served_ = write(fifo, measured.data(), measured.size()) == static_cast<ssize_t>(measured.size());
-            std::error_code ignored;  // the test sees what is missing by what the run left
-            if (change) fs::rename(next, path, ignored); else fs::remove(path, ignored);
-            close(fifo);  // only now does the reader see the end of the file
-        });
-    }
-    // Whether the measuring reader got the whole first content.
-    bool Served() {
-        if (writer_.joinable()) writer_.join();
-        return served_;
-    }
-    ~InputThatChanges() { Served(); }
-
-private:
-    // Waits (a bounded time) for a reader, so that a run that never opens the input fails
-    // instead of hanging.
-    static int OpenWhenRead(const std::string& path) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const int fifo = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fifo >= 0) {
-                fcntl(fifo, F_SETFL, 0);
-                return fifo;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return -1;
-    }
-
-    std::thread writer_;
-    bool served_ = false;
-};
-
 struct ChangeCase {
     const char* name;
     std::string measured;
     std::optional<std::string> loaded;  // none: the file is gone
-    Outcome outcome;
+    std::vector<std::string> messages;
+    std::optional<std::string> loads;   // what the load gives; none when it fails
 };
 
 class InputChangesAfterMeasuring : public ChainTest, public testing::WithParamInterface<ChangeCase> {};
 
+// Another program writes the input between the measuring and the loading: the measured
+// length is loaded, or the load fails with its message.
 TEST_P(InputChangesAfterMeasuring, LoadsOnlyWhatWasMeasured) {
     const ChangeCase& c = GetParam();
-    InputThatChanges input("ecu.vbf", c.measured, c.loaded);
-    uint32_t imageSize = 0;
-    const bool converted = ConvertFile("ecu.vbf", "", imageSize);
-    ASSERT_TRUE(input.Served());
-    ExpectOutcome(converted, imageSize, "ecu.bin", c.outcome);
+    WriteFile("ecu.vbf", c.measured);
+    uint32_t length = 0;
+    GetFileLength("ecu.vbf", length);
+    ASSERT_EQ(length, c.measured.size());
+    if (c.loaded) {
+        WriteFile("ecu.vbf", *c.loaded);
+    } else {
+        fs::remove("ecu.vbf");
+    }
+    std::string buffer(length, '\0');
+    const unsigned char status = LoadFile("ecu.vbf", reinterpret_cast<unsigned char*>(buffer.data()), length);
+    EXPECT_EQ(backend.messages, c.messages);
+    EXPECT_EQ(status == 0 ? std::optional<std::string>(buffer) : std::nullopt, c.loads);
 }
 
 const ChangeCase kChanges[] = {
     // A download still in progress: the blocks that had arrived when it was measured.
-    {"Grown", kHeader + kFirstBlock, kHeader + kBothBlocks, {{}, kFirstImage, {"ecu.bin", "ecu.vbf"}}},
-    {"Shrunk", kHeader + kBothBlocks, kHeader + kFirstBlock, {{"[Message] Error read file"}, {}, {"ecu.vbf"}}},
-    {"Removed", kHeader + kBothBlocks, std::nullopt, {{"[Message] Error open file"}, {}, {}}},
+    {"Grown", kHeader + kFirstBlock, kHeader + kBothBlocks, {}, kHeader + kFirstBlock},
+    {"Shrunk", kHeader + kBothBlocks, kHeader + kFirstBlock, {"[Message] Error read file"}, std::nullopt},
+    {"Removed", kHeader + kBothBlocks, std::nullopt, {"[Message] Error open file"}, std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, InputChangesAfterMeasuring, testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A named pipe chosen in the open dialog is refused as a file that cannot be opened, at
+// once: opening it would wait for a writer for ever.
+TEST_F(ChainTest, ANamedPipeIsAFileThatCannotBeOpened) {
+    ASSERT_EQ(mkfifo("ecu.vbf", 0600), 0);
+    Convert("ecu.vbf", "", {{"[Message] Error open file"}, {}, {"ecu.vbf"}});
+}
 
 struct ChainCase {
     const char* name;
