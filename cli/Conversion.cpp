@@ -28,7 +28,20 @@ struct InPlace {
 
 std::string ReadRefusal(const std::error_code& error) { return "cannot read: " + error.message(); }
 
+// The run's input files by what they are, so that no output of the run replaces one.
+std::map<vbf::FileIdentity, std::string> IdentitiesOf(const std::vector<std::string>& files) {
+    std::map<vbf::FileIdentity, std::string> inputs;
+    for (const std::string& file : files) {
+        if (file == "-") continue;
+        if (const auto identity = vbf::IdentityOf(fs::u8path(file))) inputs.emplace(*identity, file);
+    }
+    return inputs;
+}
+
 }  // namespace
+
+Converter::Converter(const Options& options)
+    : options_(options), inputsLeft_(options.files.size()), inputs_(IdentitiesOf(options.files)) {}
 
 bool Converter::Convert(const std::string& file) {
     if (inputsLeft_ > 0) {
@@ -86,7 +99,7 @@ bool Converter::WriteBlockFiles(const Input& input) {
         return false;
     }
     if (!sink.Shape().InOrderApart()) {
-        WarnOfOverlaps(file, vbf::BlocksOf(input.file, /*realAddresses=*/true, stream));
+        WarnOfOverlaps(file, vbf::BlocksOf(input.file, stream));
     }
     return PutBlockFilesInPlace(file, writer);
 }
@@ -142,8 +155,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     }
     const vbf::DataShape& shape = sink.Shape();
     if (!shape.InOrderApart()) {
-        WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks)
-                                  : vbf::BlocksOf(input.file, format.realAddresses, stream));
+        WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input.file, stream));
     }
     if (!AcceptSpan(file, shape.Start(), shape.End())) {
         return false;
@@ -162,6 +174,9 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     // temporary file exists yet.
     if (!AcceptOutput(file, output)) {
         return false;
+    }
+    if (!format.realAddresses) {
+        out->image.ExtendTo(shape.Reach());  // an empty block still reaches into the image
     }
     std::error_code error = out->cannotOpen ? out->cannotOpen : out->image.Flush();
     if (!error) {
@@ -210,7 +225,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         if (!ReadAgain(input, stream, *setAside)) {
             return false;
         }
-        WarnOfOverlaps(file, DescribeOverlaps(setAside->Blocks()));
+        WarnOfOverlaps(file, setAside->Blocks());
     }
     if (!AcceptSpan(file, shape.Start(), shape.End()) || !AcceptOutput(file, output)) {
         return false;
@@ -218,7 +233,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     if (!writer || setAside) {  // the output is written only now
         writer.reset();
         out = OpenSink(output, error);
-        writer = format.makeWriter(*out, shape.Start(), shape.End(), settings);
+        writer = format.makeWriter(*out, shape.Start(), format.realAddresses ? shape.End() : shape.Reach(), settings);
         if (!error && setAside) {
             if (const std::error_code notKept = setAside->WriteInOrder(*writer)) {
                 Complain(file, "cannot set the blocks' data aside in a temporary file: " + notKept.message());
@@ -270,7 +285,21 @@ bool Converter::AcceptStream(const std::string& file, const vbf::StreamedContain
         Complain(file, *refusal);
         return false;
     }
+    WarnOfTrailingBytes(file, stream.trailingBytes);
+    WarnOfRepeatedStatements(file, stream.header);
     return AcceptChecksums(file, stream.trailerProblems, stream.fileChecksum);
+}
+
+void Converter::WarnOfRepeatedStatements(const std::string& file, std::string_view header) const {
+    for (const std::string& repeated : RepeatedStatements(header)) {
+        Complain(file, "warning: " + repeated);
+    }
+}
+
+void Converter::WarnOfTrailingBytes(const std::string& file, std::size_t count) const {
+    if (count > 0) {
+        Complain(file, "warning: " + TrailingBytes(count));
+    }
 }
 
 bool Converter::AcceptOutput(const std::string& file, const std::string& output) const {
@@ -298,8 +327,12 @@ bool Converter::AcceptRereading(const std::string& file, const vbf::StreamedCont
     const auto computed = [](const vbf::StreamedContainer& stream) {
         return stream.fileChecksum ? std::optional<std::uint32_t>(stream.fileChecksum->computed) : std::nullopt;
     };
+    // Data copied unread in either reading (--no-verify) was not checked in it, and need not
+    // have been copied in both: the checksums' findings are then not comparable.
+    const bool bothChecked = computed(first) && computed(again);
     if (sameData && again.Delivered() && again.blocks == first.blocks &&
-        again.trailerProblems.size() == first.trailerProblems.size() && computed(again) == computed(first)) {
+        (!bothChecked ||
+         (again.trailerProblems.size() == first.trailerProblems.size() && computed(again) == computed(first)))) {
         return true;
     }
     Complain(file, "the file changed while it was read; read it again when nothing writes it");
@@ -311,11 +344,13 @@ bool Converter::ConvertInMemory(const std::string& file, const LoadedInput& inpu
         Complain(file, *input.refusal);
         return false;
     }
+    WarnOfTrailingBytes(file, input.trailingBytes);
+    WarnOfRepeatedStatements(file, input.Header());
     if (!AcceptChecksums(file, input.trailers, input.fileChecksum)) {
         return false;
     }
     const Placement placement = Place(input.decoded.blocks, options_.format->realAddresses);
-    WarnOfOverlaps(file, DescribeOverlaps(placement));
+    WarnOfOverlaps(file, StoredBlocks(input.decoded.blocks));
     if (!AcceptSpan(file, placement.memory.Start(), placement.memory.End())) {
         return false;
     }
@@ -345,29 +380,36 @@ bool Converter::AcceptChecksums(const std::string& file, const std::vector<vbf::
     for (const std::string& unchecked : UncheckedTrailers(trailers)) {
         Complain(file, "warning: " + unchecked);
     }
+    const std::string severity = options_.verify ? "" : "warning: ";
     const std::vector<std::string> mismatches = ChecksumMismatches(trailers, fileChecksum);
     for (const std::string& mismatch : mismatches) {
-        Complain(file, (options_.verify ? "checksum mismatch: " : "warning: checksum mismatch: ") + mismatch);
+        Complain(file, severity + "checksum mismatch: " + mismatch);
     }
-    if (options_.verify && !mismatches.empty()) {
-        Complain(file, "not converted: its data does not match its checksums (--no-verify converts anyway)");
-        return false;
+    const auto uncheckable = fileChecksum ? UncheckableFileChecksum(*fileChecksum) : std::nullopt;
+    if (uncheckable) {
+        Complain(file, severity + *uncheckable);
     }
-    return true;
-}
-
-void Converter::WarnOfOverlaps(const std::string& file, const std::vector<std::string>& overlaps) const {
-    for (const std::string& overlap : overlaps) {
-        Complain(file, "warning: " + overlap + "; the later block wins");
+    if (!options_.verify || (mismatches.empty() && !uncheckable)) {
+        return true;
     }
+    Complain(file, std::string("not converted: ") +
+                       (mismatches.empty() ? "its data cannot be verified against its file checksum"
+                                           : "its data does not match its checksums") +
+                       " (--no-verify converts anyway)");
+    return false;
 }
 
 void Converter::WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const {
+    // Split keeps each block whole in its own file; the other formats hold one memory.
+    const std::string outcome =
+        options_.format->OneFilePerBlock() ? "each block's file keeps all of its data" : "the later block wins";
     if (!blocks) {
-        Complain(file, "warning: blocks overlap, the later ones winning; the file could not be read again to name them");
+        Complain(file, "warning: blocks overlap, and " + outcome + "; the file could not be read again to name them");
         return;
     }
-    WarnOfOverlaps(file, DescribeOverlaps(*blocks));
+    for (const std::string& overlap : DescribeOverlaps(*blocks, /*inImage=*/!options_.format->realAddresses)) {
+        Complain(file, "warning: " + overlap + "; " + outcome);
+    }
 }
 
 void Converter::Made(const std::string& file, const std::string& output, std::uint64_t size) {
@@ -376,22 +418,26 @@ void Converter::Made(const std::string& file, const std::string& output, std::ui
             written_.emplace(*made, file);
         }
     }
-    std::cout << file << " -> " << output << " (" << size << " bytes)\n";
+    std::cout << EscapeControls(file) << " -> " << EscapeControls(output) << " (" << size << " bytes)\n";
 }
 
 std::string Converter::ForbiddenOutput(const std::string& file, const std::string& output) const {
     if (output == "-") {
         return {};
     }
-    const fs::path outputPath = fs::u8path(output);
-    if (file != "-" && vbf::IsSameFile(fs::u8path(file), outputPath)) {
-        return "the output " + output + " is the input file; choose another folder with -o";
+    const auto identity = vbf::IdentityOf(fs::u8path(output));
+    if (!identity) {
+        return {};  // a new file
     }
-    const auto identity = vbf::IdentityOf(outputPath);
-    const auto earlier = identity ? written_.find(*identity) : written_.end();
-    if (earlier != written_.end()) {
-        return "the output " + output + " was already written from " + earlier->second +
-               " in this run; choose another folder with -o";
+    const std::string choose = options_.output ? "; choose another output with -O" : "; choose another folder with -o";
+    if (file != "-" && vbf::IdentityOf(fs::u8path(file)) == identity) {
+        return "the output " + output + " is the input file" + choose;
+    }
+    if (const auto input = inputs_.find(*identity); input != inputs_.end()) {
+        return "the output " + output + " would replace " + input->second + ", another input of this run" + choose;
+    }
+    if (const auto earlier = written_.find(*identity); earlier != written_.end()) {
+        return "the output " + output + " was already written from " + earlier->second + " in this run" + choose;
     }
     return {};
 }

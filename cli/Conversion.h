@@ -20,7 +20,7 @@
 
 class Converter {
 public:
-    explicit Converter(const Options& options) : options_(options), inputsLeft_(options.files.size()) {}
+    explicit Converter(const Options& options);
 
     // Reports on stderr why `file` was not converted, and warnings; prints each output made.
     // Called for the run's files in turn.
@@ -71,9 +71,11 @@ private:
     // Reports the checksums that do not hold; whether the file may still be converted.
     bool AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,
                          const std::optional<vbf::FileChecksumCheck>& fileChecksum) const;
-    void WarnOfOverlaps(const std::string& file, const std::vector<std::string>& overlaps) const;
-    // The overlaps among `blocks` (none: they could not be found again).
+    // The overlaps among `blocks`, at their stored addresses (none: they could not be found
+    // again), and what the format makes of them.
     void WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const;
+    void WarnOfTrailingBytes(const std::string& file, std::size_t count) const;
+    void WarnOfRepeatedStatements(const std::string& file, std::string_view header) const;
     // Why writing `output` for `file` must not happen, or nothing.
     std::string ForbiddenOutput(const std::string& file, const std::string& output) const;
     // Prints an output made and remembers it.
@@ -83,5 +85,6 @@ private:
     // The run's files after the one being converted. The outputs of the last file are not
     // remembered: no later file can overwrite them, and a file may have a million blocks.
     std::size_t inputsLeft_;
+    const std::map<vbf::FileIdentity, std::string> inputs_;  // every input file of the run
     std::map<vbf::FileIdentity, std::string> written_;  // the outputs made, and by which file
 };

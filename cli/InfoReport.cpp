@@ -44,7 +44,8 @@ class InfoPrinter : public vbf::BlockDataSink {
 public:
     // `title`: what comes before the rest, once. `extents`: see vbf::PlacingSink.
     InfoPrinter(std::ostream& out, std::string title, std::deque<vbf::Extent>* extents)
-        : out_(out), title_(std::move(title)), places_(/*realAddresses=*/true, extents) {}
+        : out_(out), title_(std::move(title)), places_(/*realAddresses=*/true, extents),
+          imagePlaces_(/*realAddresses=*/false) {}
 
     void Start() {
         if (!started_) {
@@ -61,6 +62,9 @@ public:
                 out_ << "  " << name << " = " << *value << '\n';
             }
         }
+        for (const std::string& repeated : RepeatedStatements(header)) {
+            out_ << "  warning: " << repeated << '\n';
+        }
         if (format && format->status == vbf::Status::Ok) {
             out_ << "  data format: " << format->written << ", " << CompressionName(format->compression) << '\n';
             compressed_ = format->compression != vbf::Compression::Stored;
@@ -73,6 +77,7 @@ public:
               std::size_t length) override {
         decodedLength_ += length;
         places_.Data(block, position, data, length);
+        imagePlaces_.Data(block, position, data, length);
     }
 
     void BlockEnds(const vbf::StreamedBlock& block, std::uint64_t storedLength,
@@ -107,12 +112,14 @@ public:
         }
     }
 
-    const vbf::DataShape& Shape() const { return places_.Shape(); }
+    // Whether blocks overlap at their addresses, or in the image alone.
+    bool Overlapping() const { return !places_.Shape().InOrderApart() || !imagePlaces_.Shape().InOrderApart(); }
 
 private:
     std::ostream& out_;
     const std::string title_;
     vbf::PlacingSink places_;
+    vbf::PlacingSink imagePlaces_;
     bool started_ = false;
     bool compressed_ = false;
     std::size_t rows_ = 0;
@@ -126,18 +133,31 @@ void PrintFileChecksum(std::ostream& out, const vbf::FileChecksumCheck& check) {
     out << "  file checksum: CRC-32 " << Hex(check.computed, 8) << ", file_checksum ";
     if (!check.written) {
         out << "absent\n";
+    } else if (check.Unreadable()) {
+        out << *check.written << ": NOT A 32-BIT NUMBER, cannot be checked\n";
     } else {
         out << *check.written << ": " << (check.Fails() ? "MISMATCH" : "ok") << '\n';
     }
 }
 
+// The overlaps at the blocks' addresses, where every format but split has the later block
+// win, then those that only the image's 16 MiB rule makes.
 void PrintOverlaps(std::ostream& out, const std::optional<std::vector<vbf::DataBlock>>& blocks) {
     if (!blocks) {
-        out << "  overlap: blocks overlap, the later ones winning; the file could not be read again to name them\n";
+        out << "  overlap: blocks overlap; the file could not be read again to name them\n";
         return;
     }
-    for (const std::string& overlap : DescribeOverlaps(*blocks)) {
-        out << "  overlap: " << overlap << '\n';
+    const std::vector<vbf::Overlap> atAddresses = OverlapsOf(*blocks, /*inImage=*/false);
+    for (const vbf::Overlap& overlap : atAddresses) {
+        out << "  overlap: " << DescribeOverlap(*blocks, overlap, /*inImage=*/false) << '\n';
+    }
+    const auto same = [](const vbf::Overlap& a, const vbf::Overlap& b) {
+        return a.block == b.block && a.earlier == b.earlier;
+    };
+    for (const vbf::Overlap& overlap : OverlapsOf(*blocks, /*inImage=*/true)) {
+        if (std::none_of(atAddresses.begin(), atAddresses.end(), [&](const vbf::Overlap& o) { return same(o, overlap); })) {
+            out << "  overlap in the image: " << DescribeOverlap(*blocks, overlap, /*inImage=*/true) << '\n';
+        }
     }
 }
 
@@ -156,7 +176,7 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     vbf::platform::SetBinaryMode(input);
     // A pipe cannot be read again to name overlapping blocks: the blocks' places are kept.
     std::deque<vbf::Extent> extents;
-    InfoPrinter printer(out, separator + file + "\n", pipe ? &extents : nullptr);
+    InfoPrinter printer(out, separator + EscapeControls(file) + "\n", pipe ? &extents : nullptr);
     const vbf::StreamedContainer stream = vbf::StreamContainer(input, printer);
     const std::optional<std::string> refusal = StreamRefusal(stream);
     if (!printer.Started() && (stream.status == vbf::Status::ReadFailed || stream.status == vbf::Status::EmptyFile)) {
@@ -167,9 +187,11 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     if (stream.fileChecksum && !refusal) {
         PrintFileChecksum(out, *stream.fileChecksum);
     }
-    if (!printer.Shape().InOrderApart()) {
-        PrintOverlaps(out, pipe ? vbf::AllBlocks(extents, stream.blocks)
-                                : vbf::BlocksOf(input, /*realAddresses=*/true, stream));
+    if (stream.trailingBytes > 0) {
+        out << "  warning: " << TrailingBytes(stream.trailingBytes) << '\n';
+    }
+    if (printer.Overlapping()) {
+        PrintOverlaps(out, pipe ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, stream));
     }
     printer.PrintImage();
     if (refusal) {
@@ -177,8 +199,11 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
         return {true, false};
     }
     const bool matches = ChecksumMismatches(stream.trailerProblems, stream.fileChecksum).empty();
+    const auto uncheckable = stream.fileChecksum ? UncheckableFileChecksum(*stream.fileChecksum) : std::nullopt;
     if (!matches) {
         out << "  refused: a checksum differs from the data (--no-verify converts anyway)\n";
+    } else if (uncheckable) {
+        out << "  refused: " << *uncheckable << " (--no-verify converts anyway)\n";
     }
-    return {true, matches};
+    return {true, matches && !uncheckable};
 }

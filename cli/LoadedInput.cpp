@@ -4,6 +4,7 @@
 #include <sstream>
 #include <iomanip>
 
+#include "HeaderFields.h"
 #include "Paths.h"
 
 namespace {
@@ -26,8 +27,18 @@ std::string FileRefusal(vbf::Status status, const std::error_code& error) {
     }
 }
 
+// "block 3 at 0x00001000: its data runs past the end of the file (4096 bytes declared, 1000
+// present)"
+std::string CutBlockRefusal(std::size_t index, const vbf::CutBlock& block) {
+    return BlockName(index) + " at " + Hex(block.address, 8) + ": its data runs past the end of the file (" +
+           std::to_string(block.length) + " bytes declared, " + std::to_string(block.present) + " present)";
+}
+
 // `passed`: the blocks before the one refused.
-std::string ScanRefusal(vbf::Status status, std::size_t passed) {
+std::string ScanRefusal(vbf::Status status, std::size_t passed, const std::optional<vbf::CutBlock>& cut) {
+    if (status == vbf::Status::BlockPastEnd && cut) {
+        return CutBlockRefusal(passed, *cut);
+    }
     switch (status) {
     case vbf::Status::HeaderNotFound: return "not a VBF file: no line starting with \"}\" ends a header";
     case vbf::Status::HeaderTooLong:
@@ -53,6 +64,34 @@ std::string DecodeRefusal(vbf::Status status, std::size_t failedBlock) {
     return BlockName(failedBlock) + ": its compressed data cannot be decoded";
 }
 
+// A file that ends right after a line feed and "}" is a header that no block follows; the
+// status of a file whose header was not found otherwise.
+vbf::Status HeaderAtTheEnd(const LoadedInput& input) {
+    const std::uint64_t length = input.file.length;
+    const unsigned char* const bytes = input.Bytes();
+    if (length < 2 || bytes[length - 2] != '\n' || bytes[length - 1] != '}') {
+        return vbf::Status::HeaderNotFound;
+    }
+    return vbf::HeaderHasSignature(bytes, length) ? vbf::Status::NoDataBlocks : vbf::Status::NotVbf;
+}
+
+// What follows the blocks that the scan passed: the block the file cuts, or bytes too few to
+// be a block.
+void ReadTail(LoadedInput& input) {
+    if (input.scan.headerEnd == 0) {
+        return;
+    }
+    const std::uint64_t length = input.file.length;
+    vbf::BlockCursor cursor(input.Bytes(), length, input.scan.headerEnd);
+    for (std::size_t i = 0; i < input.scan.count; ++i) cursor.Next();
+    if (input.scan.status == vbf::Status::BlockPastEnd) {
+        const vbf::BlockRecord block = cursor.Block();
+        input.cutBlock = vbf::CutBlock{block.address, block.length, length - cursor.Offset() - vbf::kBlockFieldsSize};
+    } else if (input.scan.status == vbf::Status::Ok && cursor.Offset() < length) {
+        input.trailingBytes = static_cast<std::size_t>(length - cursor.Offset());
+    }
+}
+
 }  // namespace
 
 std::string OpenRefusal(const std::error_code& error) { return "cannot open: " + Reason(error); }
@@ -62,11 +101,16 @@ std::optional<std::string> StreamRefusal(const vbf::StreamedContainer& stream) {
     case vbf::Status::Ok: break;
     case vbf::Status::ReadFailed:
     case vbf::Status::EmptyFile: return FileRefusal(stream.status, stream.error);
-    default: return ScanRefusal(stream.status, stream.blocks);
+    default: return ScanRefusal(stream.status, stream.blocks, stream.cutBlock);
     }
     if (stream.format.status != vbf::Status::Ok) return FormatRefusal(stream.format);
     if (stream.decodeStatus != vbf::Status::Ok) return DecodeRefusal(stream.decodeStatus, stream.failedBlock);
     return std::nullopt;
+}
+
+std::string TrailingBytes(std::size_t count) {
+    return "the file ends with " + std::to_string(count) + (count == 1 ? " byte" : " bytes") +
+           " after the last block, too few to be a block; they are ignored";
 }
 
 std::string Hex(std::uint64_t value, int digits) {
@@ -87,11 +131,15 @@ LoadedInput LoadInput(const std::string& file) {
     // As for a file read in one pass, no header runs longer than that holds.
     if (input.scan.headerEnd > vbf::kLongestHeader ||
         (input.scan.status == vbf::Status::HeaderNotFound && input.file.length > vbf::kLongestHeader)) {
-        input.refusal = ScanRefusal(vbf::Status::HeaderTooLong, 0);
+        input.refusal = ScanRefusal(vbf::Status::HeaderTooLong, 0, std::nullopt);
         return input;
     }
+    if (input.scan.status == vbf::Status::HeaderNotFound) {
+        input.scan.status = HeaderAtTheEnd(input);
+    }
+    ReadTail(input);
     if (input.scan.status != vbf::Status::Ok) {
-        input.refusal = ScanRefusal(input.scan.status, input.scan.count);
+        input.refusal = ScanRefusal(input.scan.status, input.scan.count, input.cutBlock);
         if (input.scan.status != vbf::Status::BlockPastEnd && input.scan.status != vbf::Status::BlockOutsideImage) {
             return input;
         }
@@ -125,6 +173,25 @@ std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>
         mismatches.push_back("file_checksum " + *fileChecksum->written + ", computed " + Hex(fileChecksum->computed, 8));
     }
     return mismatches;
+}
+
+std::optional<std::string> UncheckableFileChecksum(const vbf::FileChecksumCheck& fileChecksum) {
+    if (!fileChecksum.Unreadable()) {
+        return std::nullopt;
+    }
+    return "file_checksum " + *fileChecksum.written + " is not a 32-bit number; the file's checksum cannot be checked";
+}
+
+std::vector<std::string> RepeatedStatements(std::string_view header) {
+    std::vector<std::string> repeated;
+    for (const char* name : {"data_format_identifier", "file_checksum"}) {
+        const std::vector<std::string> values = vbf::FindHeaderFields(header, name);
+        for (std::size_t i = 1; i < values.size(); ++i) {
+            repeated.push_back(std::string("another ") + name + " statement (" + values[i] +
+                               ") is ignored; the first (" + values[0] + ") counts");
+        }
+    }
+    return repeated;
 }
 
 std::vector<std::string> UncheckedTrailers(const std::vector<vbf::TrailerCheck>& trailers) {

@@ -19,6 +19,8 @@ struct LoadedInput {
     vbf::DecodedBlocks decoded;
     std::vector<vbf::TrailerCheck> trailers;
     std::optional<vbf::FileChecksumCheck> fileChecksum;
+    std::optional<vbf::CutBlock> cutBlock;  // as StreamedContainer's
+    std::size_t trailingBytes = 0;          // as StreamedContainer's
     // Why the file cannot be converted, whatever the checksums say; none when it can.
     std::optional<std::string> refusal;
 
@@ -41,6 +43,15 @@ std::string OpenRefusal(const std::error_code& error);
 std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
                                             const std::optional<vbf::FileChecksumCheck>& fileChecksum);
 std::vector<std::string> UncheckedTrailers(const std::vector<vbf::TrailerCheck>& trailers);
+// Why the file's checksum cannot be checked: "file_checksum 0xZZ is not a 32-bit number; ...";
+// none when it can, or when the header has no file_checksum.
+std::optional<std::string> UncheckableFileChecksum(const vbf::FileChecksumCheck& fileChecksum);
+// Each later statement of a field that decides how the file is read or checked, which the
+// first statement overrules: "another file_checksum statement (0x1) is ignored; the first
+// (0x2) counts".
+std::vector<std::string> RepeatedStatements(std::string_view header);
+// "the file ends with 3 bytes after the last block, too few to be a block; they are ignored"
+std::string TrailingBytes(std::size_t count);
 inline std::vector<std::string> ChecksumMismatches(const LoadedInput& input) {
     return ChecksumMismatches(input.trailers, input.fileChecksum);
 }

@@ -4,6 +4,9 @@
 
 #include <iostream>
 
+#include "HeaderFields.h"
+#include "Messages.h"
+
 namespace {
 
 constexpr char kUsage[] =
@@ -20,23 +23,33 @@ constexpr char kFooter[] =
     "Exit status: 0 when every file converted (with --info: would convert), 1 when any\n"
     "failed (the rest still convert), 2 for a usage error.";
 
-// A byte as 0xNN or a decimal number.
+// A byte, written as the header writes numbers.
 unsigned char ParseByte(const std::string& text) {
-    std::size_t used = 0;
-    unsigned long value = 0;
-    try {
-        value = std::stoul(text, &used, 0);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || text.empty() || text[0] == '-' || value > 0xFF) {
+    const std::optional<std::uint32_t> value = vbf::ReadNumber(text);
+    if (!value || *value > 0xFF) {
         throw CLI::ValidationError("--fill", "not a byte (0-255 or 0x00-0xFF): " + text);
     }
-    return static_cast<unsigned char>(value);
+    return static_cast<unsigned char>(*value);
+}
+
+// An argument that looks like an option and is none; a file may bear such a name, and is
+// then given with a folder in front. The arguments that the parser left over hold these and
+// "--", which ends the options.
+void RefuseUnknownOptions(const CLI::App& app) {
+    for (const std::string& unknown : app.remaining()) {
+        if (unknown != "--") {
+            throw CLI::ValidationError("unknown option " + unknown +
+                                       " (a file whose name starts with \"-\" is given as ./" + unknown + ")");
+        }
+    }
 }
 
 void CheckCombinations(const Options& options, const CLI::App& app) {
     const auto fail = [](const std::string& what) { throw CLI::ValidationError(what); };
+    if (options.files.empty()) fail("FILE is required");
+    if (options.output && options.output->empty()) {
+        fail("-O is empty; give the output's path, or - for standard output");
+    }
     if (options.output && options.files.size() != 1) fail("-O names the output of exactly one FILE");
     for (const std::string& file : options.files) {
         if (file == "-" && !options.output && !options.info) fail("FILE - (standard input) needs -O");
@@ -53,7 +66,7 @@ void CheckCombinations(const Options& options, const CLI::App& app) {
         }
         if (options.lineBytes < 1 || options.lineBytes > options.format->maxLineBytes) {
             fail("--line-bytes must be 1 to " + std::to_string(options.format->maxLineBytes) + " for " +
-                 options.format->name);
+                 options.format->name + ", not " + app.get_option("--line-bytes")->as<std::string>());
         }
     }
 }
@@ -67,6 +80,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     Options options;
     std::string formatName = "image";
     std::string fill;
+    std::string lineBytesText;
     CLI::Option* folder =
         app.add_option("-o,--output-dir", options.outputFolder, "Folder for the outputs (default: the current one)")
             ->type_name("DIR");
@@ -81,7 +95,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     CLI::Option* fillOption =
         app.add_option("--fill", fill, "Byte for the gaps of image and bin (default 0x00 and 0xFF)")->type_name("BYTE");
     CLI::Option* lineBytes =
-        app.add_option("--line-bytes", options.lineBytes, "Data bytes per record: ihex 1-255 (16), srec 1-250 (32)")
+        app.add_option("--line-bytes", lineBytesText, "Data bytes per record: ihex 1-255 (16), srec 1-250 (32)")
             ->type_name("N");
     CLI::Option* noVerify = app.add_flag("--no-verify", "Convert even when checksums differ; warn instead");
     app.add_flag("--info", options.info,
@@ -92,20 +106,25 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         ->excludes(fillOption)
         ->excludes(lineBytes)
         ->excludes(noVerify);
-    app.add_option("FILE", options.files, "VBF files; - is standard input")->required()->type_name("");
+    // Unknown options are named by RefuseUnknownOptions, before a FILE is asked for.
+    app.allow_extras();
+    app.add_option("FILE", options.files, "VBF files; - is standard input")->type_name("");
     app.set_version_flag("--version", "vbf2bin " TESSARIN_VERSION " (Tessarin)");
     app.footer(kFooter);
     try {
         app.parse(argc, argv);
+        RefuseUnknownOptions(app);
         options.format = FindFormat(formatName);
         options.verify = noVerify->count() == 0;
-        options.fill = fill.empty() ? options.format->defaultFill : ParseByte(fill);
-        if (!app.count("--line-bytes")) options.lineBytes = options.format->defaultLineBytes;
+        options.fill = fillOption->count() ? ParseByte(fill) : options.format->defaultFill;
+        // Not a number: 0, which no format takes.
+        options.lineBytes =
+            lineBytes->count() ? vbf::ReadNumber(lineBytesText).value_or(0) : options.format->defaultLineBytes;
         CheckCombinations(options, app);
     } catch (const CLI::Success& done) {
         return {std::nullopt, app.exit(done)};  // --help or --version
     } catch (const CLI::ParseError& error) {
-        std::cerr << "vbf2bin: " << error.what() << '\n' << kUsage;
+        std::cerr << "vbf2bin: " << EscapeControls(error.what()) << '\n' << kUsage;
         return {std::nullopt, 2};
     }
     return {options, 0};

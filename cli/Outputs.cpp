@@ -1,5 +1,6 @@
 #include "Outputs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -74,26 +75,47 @@ std::string CannotWrite(const std::string& output, const std::error_code& error)
     return "cannot write " + output + ": " + error.message();
 }
 
+std::vector<vbf::DataBlock> StoredBlocks(const std::vector<vbf::DecodedBlock>& blocks) {
+    std::vector<vbf::DataBlock> stored;
+    stored.reserve(blocks.size());
+    for (const vbf::DecodedBlock& block : blocks) stored.push_back(block.data);
+    return stored;
+}
+
 Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses) {
     Placement placement;
-    placement.blocks.reserve(blocks.size());
-    for (const vbf::DecodedBlock& block : blocks) {
-        vbf::DataBlock data = block.data;
-        if (!realAddresses) data.address &= vbf::kImageAddressMask;
-        placement.blocks.push_back(data);
+    placement.blocks = StoredBlocks(blocks);
+    if (!realAddresses) {
+        placement.blocks = vbf::PlacedInImage(std::move(placement.blocks));
     }
     placement.memory = vbf::ResolveOverlaps(placement.blocks);
+    placement.end = placement.memory.End();
+    if (!realAddresses) {
+        for (const vbf::DataBlock& block : placement.blocks) {
+            placement.end = std::max(placement.end, block.address + block.length);
+        }
+    }
     return placement;
 }
 
-std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks,
-                                          const std::vector<vbf::Overlap>& overlaps) {
+std::vector<vbf::Overlap> OverlapsOf(const std::vector<vbf::DataBlock>& blocks, bool inImage) {
+    return inImage ? vbf::FindOverlaps(vbf::PlacedInImage(blocks)) : vbf::FindOverlaps(blocks);
+}
+
+std::string DescribeOverlap(const std::vector<vbf::DataBlock>& blocks, const vbf::Overlap& overlap, bool inImage) {
+    const auto at = [&](std::size_t block) {
+        const std::uint64_t address = blocks[block - 1].address;
+        const std::uint64_t offset = address & vbf::kImageAddressMask;
+        return "block " + std::to_string(block) + " at " + Hex(address, 8) +
+               (inImage && offset != address ? " (image offset " + Hex(offset, 6) + ")" : "");
+    };
+    return at(overlap.block) + " overlaps " + at(overlap.earlier);
+}
+
+std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks, bool inImage) {
     std::vector<std::string> described;
-    for (const vbf::Overlap& overlap : overlaps) {
-        const auto at = [&](std::size_t block) {
-            return "block " + std::to_string(block) + " at " + Hex(blocks[block - 1].address, 8);
-        };
-        described.push_back(at(overlap.block) + " overlaps " + at(overlap.earlier));
+    for (const vbf::Overlap& overlap : OverlapsOf(blocks, inImage)) {
+        described.push_back(DescribeOverlap(blocks, overlap, inImage));
     }
     return described;
 }
@@ -121,7 +143,7 @@ std::string WriteOutput(const Options& options, const std::string& file, const P
     const std::unique_ptr<vbf::ByteSink> sink = OpenSink(output, error);
     if (!error) {
         const std::unique_ptr<vbf::BlockWriter> writer = options.format->makeWriter(
-            *sink, placement.memory.Start(), placement.memory.End(), SettingsFor(options, file, output));
+            *sink, placement.memory.Start(), placement.end, SettingsFor(options, file, output));
         for (const vbf::DataBlock& segment : placement.memory.segments) writer->Write(segment);
         error = writer->Commit();
     }

@@ -16,20 +16,24 @@
 struct Placement {
     std::vector<vbf::DataBlock> blocks;  // in file order
     vbf::MemoryMap memory;               // what they make, later blocks winning
+    // Where the output ends: the image reaches the end of every block, an empty one's
+    // included; real addresses end with the data.
+    std::uint64_t end = 0;
 };
 Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses);
 
-// "block 3 at 0x00001000 overlaps block 1 at 0x00000F00" for each block that replaced data of
-// an earlier one.
-std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks,
-                                          const std::vector<vbf::Overlap>& overlaps);
-inline std::vector<std::string> DescribeOverlaps(const Placement& placement) {
-    return DescribeOverlaps(placement.blocks, placement.memory.overlaps);
-}
-// The same for blocks whose overlaps are still to be found (their data may be null).
-inline std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks) {
-    return DescribeOverlaps(blocks, vbf::FindOverlaps(blocks));
-}
+// The decoded blocks at their stored addresses.
+std::vector<vbf::DataBlock> StoredBlocks(const std::vector<vbf::DecodedBlock>& blocks);
+
+// The blocks that replaced data of an earlier one, among `blocks` at their stored addresses
+// (their data may be null), placed there or, `inImage`, where the flat image places them.
+std::vector<vbf::Overlap> OverlapsOf(const std::vector<vbf::DataBlock>& blocks, bool inImage);
+// "block 3 at 0x00001000 overlaps block 1 at 0x00000F00", with the image offset of an address
+// that the image takes modulo 16 MiB when `inImage` ("block 2 at 0x01001000 (image offset
+// 0x001000) overlaps ...").
+std::string DescribeOverlap(const std::vector<vbf::DataBlock>& blocks, const vbf::Overlap& overlap, bool inImage);
+// Each of the overlaps among `blocks`, described.
+std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks, bool inImage);
 
 // The image's output name for `file`: what -O names, or the input's base name in the output
 // folder with the format's extension.

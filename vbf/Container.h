@@ -55,6 +55,8 @@ public:
     // Whether the block's data ends within the input.
     bool DataFits() const;
     void Next() { offset_ += kBlockFieldsSize + ReadBE32(input_ + offset_ + 4) + kTrailerSize; }
+    // Where the block at the cursor starts, or would.
+    std::uint64_t Offset() const { return offset_; }
 
 private:
     const unsigned char* input_;

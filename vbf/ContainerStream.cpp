@@ -113,7 +113,8 @@ public:
     }
 
 private:
-    // The header runs up to a line feed and "}" that at least one more byte follows.
+    // The header runs up to a line feed and "}" that at least one more byte follows; a file
+    // that ends right after such a "}" is a header that no block follows.
     bool FindHeader() {
         std::string& header = result_.header;
         for (;;) {
@@ -126,13 +127,17 @@ private:
                 if (!found) break;
                 i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
                 if (bytes[i + 1] == '}') {
-                    header.append(reinterpret_cast<const char*>(bytes), i + 2);
-                    in_.Consume(i + 2);
-                    return CheckHeader();
+                    return TakeHeader(i + 2) && CheckHeader();
                 }
             }
             if (available < kReadSize) {  // Fill stops short only where the input ends
-                result_.status = in_.Total() == 0 ? Status::EmptyFile : Status::HeaderNotFound;
+                if (available >= 2 && bytes[available - 2] == '\n' && bytes[available - 1] == '}') {
+                    if (TakeHeader(available) && CheckHeader()) result_.status = Status::NoDataBlocks;
+                    return false;
+                }
+                result_.status = in_.Total() == 0                          ? Status::EmptyFile
+                                 : header.size() + available > kLongestHeader ? Status::HeaderTooLong
+                                                                              : Status::HeaderNotFound;
                 return false;
             }
             if (header.size() + candidates > kLongestHeader) {
@@ -142,6 +147,17 @@ private:
             header.append(reinterpret_cast<const char*>(bytes), candidates);
             in_.Consume(candidates);
         }
+    }
+
+    // The next `length` bytes at hand end the header; false when it grows too long by them.
+    bool TakeHeader(std::size_t length) {
+        if (result_.header.size() + length > kLongestHeader) {
+            result_.status = Status::HeaderTooLong;
+            return false;
+        }
+        result_.header.append(reinterpret_cast<const char*>(in_.Data()), length);
+        in_.Consume(length);
+        return true;
     }
 
     bool CheckHeader() {
@@ -165,32 +181,37 @@ private:
             const StreamedBlock block{result_.blocks, ReadBE32(fields), in_.Offset()};
             const std::uint32_t length = ReadBE32(fields + 4);
             in_.Consume(kBlockFieldsSize);
-            if (!PassData(block, length)) {
+            const std::uint64_t present = PassData(block, length);
+            if (present < length) {
                 result_.status = Status::BlockPastEnd;
+                result_.cutBlock = CutBlock{block.address, length, present};
                 return false;
             }
             ++result_.blocks;
             if (delivering_ && decode_) Decode(block);
             CheckTrailer(block, length);
         }
+        result_.trailingBytes = in_.AtHand();
         return true;
     }
 
     bool Delivering() const { return result_.format.status == Status::Ok && result_.decodeStatus == Status::Ok; }
 
-    // Hands stored data on as it passes, or gathers compressed data for Decode.
-    bool PassData(const StreamedBlock& block, std::uint32_t length) {
+    // Hands stored data on as it passes, or gathers compressed data for Decode; how much of
+    // the block's data the file holds, `length` when it holds all of it.
+    std::uint64_t PassData(const StreamedBlock& block, std::uint32_t length) {
         delivering_ = Delivering();
         if (delivering_) sink_.BlockStarts(block);
         checked_ = true;
         crc16_ = 0xFFFF;
         stored_.clear();
         for (std::uint64_t position = 0; position < length;) {
-            if (delivering_ && !decode_ && CopiedUnread(block, position, length - position)) {
-                break;
+            if (delivering_ && !decode_) {
+                position += CopiedUnread(block, position, length - position);
+                if (position == length) break;
             }
             const std::size_t available = in_.Fill(1);
-            if (available == 0) return false;
+            if (available == 0) return position;
             const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(available, length - position));
             if (delivering_ && decode_) {
                 stored_.insert(stored_.end(), in_.Data(), in_.Data() + piece);
@@ -201,20 +222,24 @@ private:
             in_.Consume(piece);
             position += piece;
         }
-        return true;
+        return length;
     }
 
-    // The rest of a stored block, when nothing is at hand of it, offered to the sink to copy.
-    // The length comes first: it ends the question at once for every small block.
-    bool CopiedUnread(const StreamedBlock& block, std::uint64_t position, std::uint64_t rest) {
+    // The rest of a stored block, when nothing is at hand of it, offered to the sink to copy;
+    // how much of it the sink copied. A file that ends early is copied up to its end, and
+    // the reading that follows finds where. The length comes first: it ends the question at
+    // once for every small block.
+    std::uint64_t CopiedUnread(const StreamedBlock& block, std::uint64_t position, std::uint64_t rest) {
         const std::uint64_t at = in_.Offset();
-        if (rest < kCopyUnreadMinimum || in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin ||
-            !sink_.CopyUnread(block, position, in_.File(), at, rest)) {
-            return false;
+        if (rest < kCopyUnreadMinimum || in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin) {
+            return 0;
         }
-        in_.SkipUnread(rest);
-        checked_ = false;
-        return true;
+        const std::uint64_t copied = sink_.CopyUnread(block, position, in_.File(), at, rest);
+        if (copied > 0) {
+            in_.SkipUnread(copied);
+            checked_ = false;
+        }
+        return copied;
     }
 
     void Decode(const StreamedBlock& block) {

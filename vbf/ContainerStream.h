@@ -44,12 +44,13 @@ public:
     virtual void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
                       std::size_t length) = 0;
     // May take the next `length` bytes of `block`'s data, from `position` on, straight from
-    // `input` at `inputOffset`, without their being read; true when it did. Offered only
-    // stored data that nothing is to check (see StreamOptions).
-    virtual bool CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
-                            std::uint64_t inputOffset, std::uint64_t length) {
+    // `input` at `inputOffset`, without their being read; how many of them it took (fewer
+    // where the input ends early, 0 where it took none). Offered only stored data that
+    // nothing is to check (see StreamOptions).
+    virtual std::uint64_t CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
+                                     std::uint64_t inputOffset, std::uint64_t length) {
         (void)block, (void)position, (void)input, (void)inputOffset, (void)length;
-        return false;
+        return 0;
     }
 };
 
@@ -66,6 +67,13 @@ inline constexpr std::uint64_t kCopyUnreadMinimum = std::uint64_t{1} << 20;
 // container has, is refused rather than read into memory whole.
 inline constexpr std::uint64_t kLongestHeader = std::uint64_t{4} << 20;
 
+// A block whose data the file cuts: its declared length, and how much of it is there.
+struct CutBlock {
+    std::uint32_t address;
+    std::uint32_t length;
+    std::uint64_t present;
+};
+
 struct StreamedContainer {
     // Ok, ReadFailed, EmptyFile, HeaderNotFound, HeaderTooLong, NotVbf, BlockPastEnd or
     // NoDataBlocks.
@@ -74,6 +82,10 @@ struct StreamedContainer {
     std::string header;           // up to and with its terminator
     DataFormat format;            // read only when the header passed
     std::size_t blocks = 0;       // blocks whose data the file holds whole
+    std::optional<CutBlock> cutBlock;  // for BlockPastEnd: the block after those
+    // Bytes after the last block, too few (8 at most) to be a block; when the file was read to
+    // its end.
+    std::size_t trailingBytes = 0;
     // Ok, CorruptCompressedData or DecodedTooLarge, at `failedBlock`; the blocks after it are
     // not decoded.
     Status decodeStatus = Status::Ok;

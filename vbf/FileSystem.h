@@ -30,12 +30,15 @@ std::FILE* CreateNewFile(const std::filesystem::path& path, std::error_code& err
 // needed, and what it grows by before `offset` reads as zeros.
 std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data, std::size_t size);
 // Copies `length` bytes of `from` at `fromOffset` to `to` at `toOffset` inside the system,
-// without passing them through this process. `copied` false, and nothing done, where the
-// system or the file systems cannot.
+// without passing them through this process; `copied` tells how many: fewer where `from`
+// ends early, 0 (and nothing done) where the system or the file systems cannot.
 std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* to, std::uint64_t toOffset,
-                          std::uint64_t length, bool& copied);
+                          std::uint64_t length, std::uint64_t& copied);
 // Moves the reading position of `file` to `offset`.
 std::error_code SeekTo(std::FILE* file, std::uint64_t offset);
+// Gives `file` the permissions (and, where the process may, the owner) of `original`, the
+// file it is to replace.
+std::error_code TakePermissions(const std::filesystem::path& original, std::FILE* file);
 // Asks the system to put the file's written bytes on the disk.
 std::error_code SyncToDisk(std::FILE* file);
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new one, never

@@ -66,23 +66,24 @@ std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data,
 }
 
 std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* to, std::uint64_t toOffset,
-                          std::uint64_t length, bool& copied) {
-    copied = false;
+                          std::uint64_t length, std::uint64_t& copied) {
+    copied = 0;
 #if defined(__linux__)
     auto fromAt = static_cast<off_t>(fromOffset);
     auto toAt = static_cast<off_t>(toOffset);
-    while (length > 0) {
-        const ssize_t moved = copy_file_range(fileno(from), &fromAt, fileno(to), &toAt, length, 0);
+    while (copied < length) {
+        const ssize_t moved = copy_file_range(fileno(from), &fromAt, fileno(to), &toAt, length - copied, 0);
         if (moved < 0 && errno == EINTR) continue;
-        // Some file systems refuse, and some copy nothing without saying why: before the first
-        // byte, the caller then passes the bytes itself.
-        const bool refused =
-            moved == 0 || (moved < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP));
-        if (moved <= 0 && !copied && refused) return {};
-        if (moved < 0) return LastError();
-        if (moved == 0) return std::make_error_code(std::errc::io_error);  // the input ended early
-        copied = true;
-        length -= static_cast<std::uint64_t>(moved);
+        // Nothing moved: the input ends here, or the file system copies nothing without saying
+        // why. Either way the caller reads on from here and finds out which.
+        if (moved == 0) return {};
+        if (moved < 0) {
+            // Some file systems refuse: before the first byte, the caller then passes the bytes
+            // itself.
+            const bool refused = errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP;
+            return copied == 0 && refused ? std::error_code() : LastError();
+        }
+        copied += static_cast<std::uint64_t>(moved);
     }
 #else
     (void)from, (void)fromOffset, (void)to, (void)toOffset, (void)length;
@@ -92,6 +93,19 @@ std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* 
 
 std::error_code SeekTo(std::FILE* file, std::uint64_t offset) {
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code TakePermissions(const std::filesystem::path& original, std::FILE* file) {
+    struct stat status;
+    if (stat(original.c_str(), &status) != 0) {
+        return {};  // gone meanwhile: nothing to take
+    }
+    const int descriptor = fileno(file);
+    // The owner first, since a change of owner clears the set-id bits. Only a privileged
+    // process may give the file away; another keeps the group where it is a member of it.
+    [[maybe_unused]] const bool ownerKept = fchown(descriptor, status.st_uid, status.st_gid) == 0 ||
+                                            fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) == 0;
+    return fchmod(descriptor, status.st_mode & 07777) == 0 ? std::error_code() : LastError();
 }
 
 std::error_code SyncToDisk(std::FILE* file) {

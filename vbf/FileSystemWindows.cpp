@@ -71,14 +71,19 @@ std::error_code WriteAt(std::FILE* file, std::uint64_t offset, const void* data,
 }
 
 // Windows copies ranges between files only through the process.
-std::error_code CopyRange(std::FILE*, std::uint64_t, std::FILE*, std::uint64_t, std::uint64_t, bool& copied) {
-    copied = false;
+std::error_code CopyRange(std::FILE*, std::uint64_t, std::FILE*, std::uint64_t, std::uint64_t,
+                          std::uint64_t& copied) {
+    copied = 0;
     return {};
 }
 
 std::error_code SeekTo(std::FILE* file, std::uint64_t offset) {
     return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? std::error_code() : LastError();
 }
+
+// A new file takes the access rights that its folder passes on, as the file it replaces did;
+// the read-only attribute, the one permission a file carries itself, refuses the replacement.
+std::error_code TakePermissions(const std::filesystem::path&, std::FILE*) { return {}; }
 
 std::error_code SyncToDisk(std::FILE* file) {
     return _commit(_fileno(file)) == 0 ? std::error_code() : LastError();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace vbf {
 
@@ -30,10 +31,11 @@ std::optional<std::string> AssignedValue(std::string_view statement, std::string
     return std::string(Trim(statement.substr(1)));
 }
 
-}  // namespace
-
-std::optional<std::string> FindHeaderField(std::string_view header, std::string_view name) {
-    std::string statement;  // the text of the statement being read, comments left out
+// Calls `visit` with the text of each statement in turn, comments left out, until it
+// returns true.
+template <class Visit>
+void ForEachStatement(std::string_view header, Visit visit) {
+    std::string statement;  // the text of the statement being read
     bool quoted = false;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const char c = header[i];
@@ -47,20 +49,41 @@ std::optional<std::string> FindHeaderField(std::string_view header, std::string_
             i = std::min(header.find("*/", i + 2), header.size() - 2) + 1;
             statement += ' ';
         } else if (c == ';' || c == '{' || c == '}') {
-            if (auto value = AssignedValue(statement, name)) {
-                return value;
+            if (visit(std::string_view(statement))) {
+                return;
             }
             statement.clear();
         } else {
             statement += c;
         }
     }
-    return std::nullopt;
 }
 
-std::optional<std::uint32_t> ReadHeaderNumber(const std::string& value) {
-    const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
-    const std::string digits = hex ? value.substr(2) : value;
+}  // namespace
+
+std::optional<std::string> FindHeaderField(std::string_view header, std::string_view name) {
+    std::optional<std::string> value;
+    ForEachStatement(header, [&](std::string_view statement) {
+        value = AssignedValue(statement, name);
+        return value.has_value();
+    });
+    return value;
+}
+
+std::vector<std::string> FindHeaderFields(std::string_view header, std::string_view name) {
+    std::vector<std::string> values;
+    ForEachStatement(header, [&](std::string_view statement) {
+        if (auto value = AssignedValue(statement, name)) {
+            values.push_back(std::move(*value));
+        }
+        return false;
+    });
+    return values;
+}
+
+std::optional<std::uint32_t> ReadNumber(std::string_view text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits(hex ? text.substr(2) : text);
     if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos) {
         return std::nullopt;
     }
@@ -70,6 +93,11 @@ std::optional<std::uint32_t> ReadHeaderNumber(const std::string& value) {
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(number);
+}
+
+std::optional<std::uint32_t> ReadHeaderNumber(std::string_view value) {
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    return ReadNumber(quoted ? value.substr(1, value.size() - 2) : value);
 }
 
 }  // namespace vbf

@@ -163,6 +163,11 @@ std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks) {
     return Sweep(blocks, nullptr).Run();
 }
 
+std::vector<DataBlock> PlacedInImage(std::vector<DataBlock> blocks) {
+    for (DataBlock& block : blocks) block.address &= kImageAddressMask;
+    return blocks;
+}
+
 std::vector<BlockPart> PartsOfBlocks(const std::vector<DataBlock>& blocks) {
     std::vector<BlockPart> parts;
     if (InOrderApart(blocks)) {

@@ -43,6 +43,9 @@ MemoryMap ResolveOverlaps(const std::vector<DataBlock>& blocks);
 // Only ResolveOverlaps' overlaps: the blocks' data is not read and may be null.
 std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks);
 
+// The blocks where the flat image places them: each address taken modulo 16 MiB.
+std::vector<DataBlock> PlacedInImage(std::vector<DataBlock> blocks);
+
 // A segment of the memory as the part of a block that it is: `length` bytes at `address`,
 // from `offset` in the data of `block` (from 0, in the order given).
 struct BlockPart {

@@ -89,8 +89,7 @@ std::error_code OutputFile::Open(const fs::path& target) {
     }
     std::error_code error;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        fs::path candidate = destination_;
-        candidate += "." + RandomTag() + ".tmp";
+        const fs::path candidate = destination_.parent_path() / (".tessarin-" + RandomTag() + ".tmp");
         file_ = platform::CreateNewFile(candidate, error);
         if (file_) {
             temporary_ = std::move(candidate);
@@ -127,8 +126,8 @@ std::error_code OutputFile::WriteAt(std::uint64_t offset, const void* data, std:
 }
 
 std::error_code OutputFile::CopyAt(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset,
-                                   std::uint64_t length, bool& copied) {
-    copied = false;
+                                   std::uint64_t length, std::uint64_t& copied) {
+    copied = 0;
     if (!file_) {
         return std::make_error_code(std::errc::bad_file_descriptor);
     }
@@ -154,10 +153,12 @@ std::error_code OutputFile::Finish() {
     if (std::fflush(file_) != 0) {
         error = platform::LastError();
     } else if (MayExist(destination_)) {
-        // It replaces a file: on the disk before it takes the old one's place. A new output
-        // goes into place unsynced, as a copy would: nothing of the user's is at stake then.
+        // It replaces a file: as the user had set that one up, and on the disk before it takes
+        // its place. A new output goes into place unsynced, as a copy would: nothing of the
+        // user's is at stake then.
         durable_ = true;
-        error = platform::SyncToDisk(file_);
+        error = platform::TakePermissions(destination_, file_);
+        if (!error) error = platform::SyncToDisk(file_);
     }
     const int closed = std::fclose(file_);
     file_ = nullptr;
@@ -174,13 +175,13 @@ FinishedOutput OutputFile::Release() {
     if (file_ || temporary_.empty()) {  // not finished, or released already: nothing to hand over
         return {};
     }
-    FinishedOutput finished{destination_, temporary_.native().substr(destination_.native().size()), durable_};
+    FinishedOutput finished{destination_, temporary_.filename().native(), durable_};
     temporary_.clear();
     return finished;
 }
 
 std::error_code Publish(const FinishedOutput& output) {
-    if (output.destination.empty() || output.suffix.empty()) {
+    if (output.destination.empty() || output.temporaryName.empty()) {
         return std::make_error_code(std::errc::bad_file_descriptor);
     }
     const std::error_code error = platform::RenameOver(output.Temporary(), output.destination, output.durable);
@@ -191,7 +192,7 @@ std::error_code Publish(const FinishedOutput& output) {
 }
 
 void Discard(const FinishedOutput& output) noexcept {
-    if (output.destination.empty() || output.suffix.empty()) {  // nothing, or the target itself
+    if (output.destination.empty() || output.temporaryName.empty()) {  // nothing, or the target itself
         return;
     }
     std::error_code ignored;  // nothing more can be done about a file that will not go

@@ -1,8 +1,9 @@
 #pragma once
 // Output that never costs the user a file. The bytes go to a new temporary file in the
-// target's folder, named after the target ("<target>.<random>.tmp"); only when they are all
-// written, flushed, on the disk and closed does that file take the target's place, in one
-// rename. Until then the target is exactly as it was, an old file or none at all; a failure
+// target's folder, with a short name of its own (".tessarin-<8 hex digits>.tmp", so that any
+// name the folder takes for the target works); only when they are all written, flushed, on
+// the disk and closed does that file take the target's place, in one rename, with the
+// permissions of the file it replaces. Until then the target is exactly as it was, an old file or none at all; a failure
 // removes the temporary file, and a process killed meanwhile leaves at most that file.
 //
 // A target that is a symbolic link is written where the link points, and the link stays.
@@ -31,23 +32,23 @@ public:
     virtual ~PositionedSink() = default;
     virtual std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
     // Copies `length` bytes of `input` at `inputOffset` to `offset` without reading them into
-    // the process, where the system can; `copied` false, and nothing done, where it cannot.
+    // the process, where the system can; `copied` tells how many (see platform::CopyRange).
     virtual std::error_code CopyAt(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset,
-                                   std::uint64_t length, bool& copied) {
+                                   std::uint64_t length, std::uint64_t& copied) {
         (void)offset, (void)input, (void)inputOffset, (void)length;
-        copied = false;
+        copied = 0;
         return {};
     }
 };
 
 // An output finished and not yet in place, held apart from its OutputFile: its temporary
-// file is named `destination` followed by `suffix`.
+// file is `temporaryName` in the destination's folder.
 struct FinishedOutput {
     std::filesystem::path destination;
-    std::filesystem::path::string_type suffix;
+    std::filesystem::path::string_type temporaryName;
     bool durable = false;  // it replaces a file, and is on the disk
 
-    std::filesystem::path Temporary() const { return destination.native() + suffix; }
+    std::filesystem::path Temporary() const { return destination.parent_path() / temporaryName; }
 };
 // Renames the finished temporary file over its destination; on failure, it goes. Both refuse
 // an output that names no temporary file.
@@ -70,14 +71,15 @@ public:
     // this way or by Write, not both.
     std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size) override;
     std::error_code CopyAt(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset, std::uint64_t length,
-                           bool& copied) override;
+                           std::uint64_t& copied) override;
     // Finish, then Publish.
     std::error_code Commit() override;
     // Commit in two steps, so that many outputs can be completed one at a time and then put
     // in place together without keeping each one open. Finish flushes, syncs and closes the
-    // temporary file: the output is complete, but the target is still as it was. The bytes are
-    // put on the disk first when the output replaces a file, so that a crash cannot leave
-    // the user's old file replaced by an incomplete one. Release then hands the finished file
+    // temporary file: the output is complete, but the target is still as it was. When the
+    // output replaces a file, it takes that file's permissions, and its bytes are put on the
+    // disk first, so that a crash cannot leave the user's old file replaced by an incomplete
+    // one. Release then hands the finished file
     // over: from then on, Publish or Discard it. An output not finished, or released
     // already, hands over nothing (an empty destination), which Publish refuses.
     std::error_code Finish();

@@ -22,7 +22,7 @@ void PlacingSink::Note(const StreamedBlock& block, std::uint64_t position, std::
     if (extents_) {
         extents_->resize(std::max(extents_->size(), block.index + 1));
         Extent& extent = (*extents_)[block.index];
-        extent.address = static_cast<std::uint32_t>(BlockAddress(block, realAddresses_));
+        extent.address = block.address;
         extent.length += length;
     }
 }
@@ -42,6 +42,8 @@ std::optional<std::uint64_t> PlacingSink::ImageOffset(std::uint64_t address, std
     return address - *base_;
 }
 
+void PlacingSink::BlockStarts(const StreamedBlock& block) { shape_.NoteBlock(BlockAddress(block, realAddresses_)); }
+
 void PlacingSink::Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
                        std::size_t length) {
     const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
@@ -53,22 +55,22 @@ void PlacingSink::Data(const StreamedBlock& block, std::uint64_t position, const
     }
 }
 
-bool PlacingSink::CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
-                             std::uint64_t inputOffset, std::uint64_t length) {
+std::uint64_t PlacingSink::CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
+                                      std::uint64_t inputOffset, std::uint64_t length) {
     const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
     const auto offset = ImageOffset(address, length);
-    if (!offset || !image_->CopyUnread(*offset, input, inputOffset, length)) {
-        return false;
+    const std::uint64_t copied = offset ? image_->CopyUnread(*offset, input, inputOffset, length) : 0;
+    if (copied > 0) {
+        Note(block, position, address, copied);
     }
-    Note(block, position, address, length);
-    return true;
+    return copied;
 }
 
 SetAsideSink::SetAsideSink(bool realAddresses)
     : realAddresses_(realAddresses), file_(platform::OpenTemporaryFile(error_)) {}
 
 void SetAsideSink::BlockStarts(const StreamedBlock& block) {
-    blocks_.push_back({BlockAddress(block, realAddresses_), nullptr, 0, nullptr});
+    blocks_.push_back({block.address, nullptr, 0, nullptr});
     offsets_.push_back(kept_);
 }
 
@@ -86,7 +88,7 @@ std::error_code SetAsideSink::WriteInOrder(BlockWriter& writer) {
     }
     constexpr std::size_t kChunk = std::size_t{1} << 19;
     const std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
-    for (const BlockPart& part : PartsOfBlocks(blocks_)) {
+    for (const BlockPart& part : PartsOfBlocks(realAddresses_ ? blocks_ : PlacedInImage(blocks_))) {
         if (const std::error_code error = platform::SeekTo(file_.get(), offsets_[part.block] + part.offset)) {
             return error;
         }
@@ -102,12 +104,12 @@ std::error_code SetAsideSink::WriteInOrder(BlockWriter& writer) {
     return {};
 }
 
-std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, bool realAddresses, const StreamedContainer& first) {
+std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, const StreamedContainer& first) {
     if (platform::SeekTo(input, 0)) {
         return std::nullopt;
     }
     std::deque<Extent> extents;
-    PlacingSink sink(realAddresses, &extents);
+    PlacingSink sink(/*realAddresses=*/true, &extents);
     const StreamedContainer stream = StreamContainer(input, sink);
     if (stream.status != first.status || stream.blocks != first.blocks || stream.decodeStatus != first.decodeStatus) {
         return std::nullopt;  // the file changed or could not be read

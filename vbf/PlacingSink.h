@@ -23,7 +23,8 @@ inline std::uint64_t BlockAddress(const StreamedBlock& block, bool realAddresses
     return realAddresses ? block.address : block.address & kImageAddressMask;
 }
 
-// Where a block's data lies, kept small: a pipe of a million blocks keeps as many.
+// Where a block's data lies (its address as stored), kept small: a pipe of a million blocks
+// keeps as many.
 struct Extent {
     std::uint32_t address = 0;
     std::uint64_t length = 0;
@@ -40,7 +41,10 @@ public:
         last_ = address + length;
         start_ = std::min(start_, address);
         end_ = std::max(end_, last_);
+        reach_ = std::max(reach_, end_);
     }
+    // A block starts at `address`, whether data follows or not.
+    void NoteBlock(std::uint64_t address) { reach_ = std::max(reach_, address); }
 
     // Each block with data started at or after the end of the one before: none overlaps,
     // and the blocks are in address order.
@@ -48,8 +52,11 @@ public:
     // The lowest address with data, and the highest plus one; 0 and 0 without data.
     std::uint64_t Start() const { return end_ == 0 ? 0 : start_; }
     std::uint64_t End() const { return end_; }
+    // The highest end of a block, empty ones included: the flat image's length.
+    std::uint64_t Reach() const { return reach_; }
     bool operator==(const DataShape& other) const {
-        return inOrderApart_ == other.inOrderApart_ && Start() == other.Start() && end_ == other.end_;
+        return inOrderApart_ == other.inOrderApart_ && Start() == other.Start() && end_ == other.end_ &&
+               reach_ == other.reach_;
     }
 
 private:
@@ -57,13 +64,14 @@ private:
     std::uint64_t last_ = 0;  // the end of the piece before
     std::uint64_t start_ = UINT64_MAX;
     std::uint64_t end_ = 0;
+    std::uint64_t reach_ = 0;
 };
 
 class PlacingSink : public BlockDataSink {
 public:
     // `realAddresses` false: the blocks' addresses under the image's 24-bit rule. `extents`
-    // given: each block's address and data length are kept there, in file order, for an input
-    // that cannot be read again.
+    // given: each block's stored address and data length are kept there, in file order, for
+    // an input that cannot be read again.
     explicit PlacingSink(bool realAddresses, std::deque<Extent>* extents = nullptr)
         : realAddresses_(realAddresses), extents_(extents) {}
 
@@ -74,10 +82,11 @@ public:
     // The data goes to `writer` while the blocks come in order, apart.
     void WriteTo(BlockWriter& writer) { writer_ = &writer; }
 
+    void BlockStarts(const StreamedBlock& block) override;
     void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override;
-    bool CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
-                    std::uint64_t inputOffset, std::uint64_t length) override;
+    std::uint64_t CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
+                             std::uint64_t inputOffset, std::uint64_t length) override;
 
     const DataShape& Shape() const { return shape_; }
     // Some data could not go where it belongs: what was written is not the output.
@@ -112,8 +121,8 @@ public:
 
     // Whether the temporary file was made.
     bool Opened() const { return file_ != nullptr; }
-    // Every block at its address with the length of its data (the data itself not here), in
-    // file order.
+    // Every block at its stored address with the length of its data (the data itself not
+    // here), in file order.
     const std::vector<DataBlock>& Blocks() const { return blocks_; }
     // Hands `writer` the memory that the blocks make, in address order, the later block
     // winning where blocks overlap; the first failure to keep the data aside or to read it
@@ -130,13 +139,14 @@ private:
 };
 
 // The blocks of `extents` (PlacingSink's, of a stream that found `blocks` blocks) as the
-// overlap search takes them: every block, an empty one where no data came.
+// overlap search takes them, at their stored addresses: every block, an empty one where no
+// data came.
 std::vector<DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks);
 
-// Every block of a container at its address (real, or the image's) with the length of its
-// data (the data itself not kept), read again from the start of `input`, which gave `first`
-// when it was read before; none when it cannot be read again, or reads otherwise.
-std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, bool realAddresses, const StreamedContainer& first);
+// Every block of a container at its stored address with the length of its data (the data
+// itself not kept), read again from the start of `input`, which gave `first` when it was read
+// before; none when it cannot be read again, or reads otherwise.
+std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, const StreamedContainer& first);
 
 // Each block's data into a file of its own as it passes, and where the blocks lie.
 class BlockFilesSink : public BlockDataSink {

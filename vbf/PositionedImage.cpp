@@ -52,19 +52,16 @@ void PositionedImage::FillUpTo(std::uint64_t offset) {
     covered_ = offset;
 }
 
-bool PositionedImage::CopyUnread(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset,
-                                 std::uint64_t length) {
+std::uint64_t PositionedImage::CopyUnread(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset,
+                                          std::uint64_t length) {
     Flush();
     FillUpTo(offset);
-    bool copied = false;
+    std::uint64_t copied = 0;
     if (!error_) {
         error_ = file_.CopyAt(offset, input, inputOffset, length, copied);
     }
-    if (!copied && !error_) {
-        return false;
-    }
-    covered_ = std::max(covered_, offset + length);
-    return true;
+    covered_ = std::max(covered_, offset + copied);
+    return copied;
 }
 
 std::error_code PositionedImage::Flush() {

@@ -30,9 +30,17 @@ public:
             WriteElsewhere(offset, data, length);
         }
     }
-    // CopyAt of the file: `length` bytes of `input` at `inputOffset` to `offset`, unread;
-    // false, and nothing done, where the system cannot.
-    bool CopyUnread(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset, std::uint64_t length);
+    // CopyAt of the file: `length` bytes of `input` at `inputOffset` to `offset`, unread; how
+    // many were copied (0, and nothing done, where the system cannot).
+    std::uint64_t CopyUnread(std::uint64_t offset, std::FILE* input, std::uint64_t inputOffset, std::uint64_t length);
+
+    // Makes the image at least `length` bytes long, the fill byte up to there.
+    void ExtendTo(std::uint64_t length) {
+        if (length > covered_) {
+            const unsigned char last = fill_;
+            Write(length - 1, &last, 1);
+        }
+    }
 
     // Writes what is gathered; the first failure of any write, if any.
     std::error_code Flush();

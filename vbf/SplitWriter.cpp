@@ -58,12 +58,12 @@ public:
 
     // A record is in the list whole, or not at all.
     void Add(const File& file) {
-        const Fixed fixed{file.address, file.repeat, file.size, file.output.suffix.size(),
+        const Fixed fixed{file.address, file.repeat, file.size, file.output.temporaryName.size(),
                           file.output.destination.native().size(), file.output.durable};
         const std::size_t before = held_.bytes.size();
         try {
             Hold(&fixed, sizeof fixed);
-            Hold(file.output.suffix.data(), file.output.suffix.size() * sizeof(Char));
+            Hold(file.output.temporaryName.data(), file.output.temporaryName.size() * sizeof(Char));
             Hold(file.output.destination.native().data(), file.output.destination.native().size() * sizeof(Char));
         } catch (...) {
             held_.bytes.resize(before);
@@ -110,7 +110,7 @@ private:
         std::uint64_t address;  // all of one width: no padding goes to the file
         std::uint64_t repeat;
         std::uint64_t size;
-        std::uint64_t suffixLength;
+        std::uint64_t temporaryNameLength;
         std::uint64_t destinationLength;
         std::uint64_t durable;
     };
@@ -162,7 +162,7 @@ private:
         Fixed fixed;
         fs::path::string_type destination;
         std::error_code error = Get(&fixed, sizeof fixed);
-        if (!error) error = GetText(file.output.suffix, static_cast<std::size_t>(fixed.suffixLength));
+        if (!error) error = GetText(file.output.temporaryName, static_cast<std::size_t>(fixed.temporaryNameLength));
         if (!error) error = GetText(destination, static_cast<std::size_t>(fixed.destinationLength));
         if (!error) {
             file.address = fixed.address;

@@ -32,8 +32,10 @@ struct FileChecksumCheck {
     std::optional<std::uint32_t> stored; // its value, when it is a number
     std::uint32_t computed;
 
-    // An absent file_checksum does not fail; one that is not a number does.
-    bool Fails() const { return written && stored != computed; }
+    // A file_checksum that is not a number cannot be compared: it is no mismatch, but the
+    // file goes unverified by it. An absent one is neither.
+    bool Unreadable() const { return written && !stored; }
+    bool Fails() const { return stored && *stored != computed; }
 };
 
 FileChecksumCheck CheckFileChecksum(const unsigned char* input, std::uint64_t inputLength, std::uint64_t headerEnd);

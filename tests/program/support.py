@@ -97,7 +97,7 @@ def staging(outcome):
 def check_folder(test, folder, target, outcome, new, old):
     """After a run that wrote `target` (a name in `folder`): the new image when it was
     written, else the old one (`old`, None for no file) byte for byte; nothing else but what
-    `folder` held before, and, after a kill, one temporary file named after the target."""
+    `folder` held before, and, after a kill, one temporary file of the program's."""
     path = folder / target
     if outcome == "written":
         test.assertEqual(path.read_bytes(), new)
@@ -105,7 +105,7 @@ def check_folder(test, folder, target, outcome, new, old):
         test.assertFalse(path.exists(), "the failed run left an image")
     else:
         test.assertEqual(path.read_bytes(), old, "the old image did not survive")
-    strays = [p.name for p in folder.iterdir() if p.name.startswith(target + ".")]
+    strays = [p.name for p in folder.iterdir() if p.name.startswith(".tessarin-")]
     if outcome == "killed":
         test.assertEqual(len(strays), 1, strays)
         test.assertTrue(strays[0].endswith(".tmp"), strays)

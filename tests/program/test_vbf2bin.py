@@ -4,6 +4,7 @@ status. Usage: test_vbf2bin.py PATH_TO_VBF2BIN [unittest options]"""
 import binascii
 import lzma
 import os
+import re
 import shutil
 import resource
 import signal
@@ -27,6 +28,7 @@ NO_BLOCKS = "no data block follows the header"
 
 
 TWO_BLOCKS = [(0x20, b"\x44\x55"), (0x10, b"\x11\x22\x33")]
+EMPTY_ON_TOP = [(0x1000, b"abc"), (0x5000, b"")]  # the image reaches the empty block
 GOOD = vbfgen.vbf(TWO_BLOCKS)
 GOOD_SIZE = len(image_of(TWO_BLOCKS))
 HEADER = vbfgen.header(vbfgen.DEFAULT_FIELDS)  # the header of a file without file_checksum
@@ -91,7 +93,18 @@ class ConvertTest(ProgramTest):
              'not a VBF file: the header does not hold "vbf"', ""),
             ("no data block", "ecu.vbf", HEADER + b"\x00" * 8, NO_BLOCKS, ""),
             ("block past the end", "ecu.vbf", HEADER + struct.pack(">II", 0, 100) + b"\x01\x02",
-             "block 1: its data runs past the end of the file", ""),
+             "block 1 at 0x00000000: its data runs past the end of the file (100 bytes declared, 2 present)", ""),
+            ("a header that ends the file", "ecu.vbf", HEADER, NO_BLOCKS, ""),
+            ("an empty block above the data", "ecu.vbf", vbfgen.vbf(EMPTY_ON_TOP), image_of(EMPTY_ON_TOP), ""),
+            ("an empty block alone", "ecu.vbf", vbfgen.vbf([(0x1000, b"")]), bytes(0x1000), ""),
+            ("an empty last block with its trailer cut", "ecu.vbf",
+             HEADER + vbfgen.block(0x10, b"\x77") + vbfgen.block(0x5000, b"", trailer=b"\x12"),
+             image_of([(0x10, b"\x77"), (0x5000, b"")]),
+             "vbf2bin: ecu.vbf: warning: block 2 at 0x00005000: the file ends inside its trailer; not checked\n"),
+            ("bytes too few for a block after the last", "ecu.vbf",
+             HEADER + vbfgen.block(0x10, b"\x77\x88") + b"\x00\x00\x20", bytes(0x10) + b"\x77\x88",
+             "vbf2bin: ecu.vbf: warning: the file ends with 3 bytes after the last block, too few to be a block;"
+             " they are ignored\n"),
         ]
         for case, name, content, expected, warnings in cases:
             with self.subTest(case):
@@ -335,6 +348,40 @@ class SafeOutputTest(ProgramTest):
                               " in this run; choose another folder with -o\n")
         self.assertEqual((self.dir / "out/ecu.bin").read_bytes(), image_of(TWO_BLOCKS))
 
+    def test_no_output_replaces_any_input_of_the_run(self):
+        """Every output is checked against every input of the run before it is put in place,
+        whichever comes first on the command line."""
+        second = vbfgen.vbf([(0x2000, b"def")])
+        another = "the output {0} would replace {0}, another input of this run; choose another folder with -o"
+        own = "the output {0} is the input file; choose another {1}"
+        # (arguments, messages on stderr as (file, text))
+        cases = [
+            (["a.vbf", "a.bin"], [("a.vbf", another.format("a.bin")), ("a.bin", own.format("a.bin", "folder with -o"))]),
+            (["a.bin", "a.vbf"], [("a.bin", own.format("a.bin", "folder with -o")), ("a.vbf", another.format("a.bin"))]),
+            (["-f", "split", "a.vbf", "a_00001000.bin"], [("a.vbf", another.format("a_00001000.bin"))]),
+            (["-O", "a.vbf", "a.vbf"], [("a.vbf", own.format("a.vbf", "output with -O"))]),
+        ]
+        for args, messages in cases:
+            with self.subTest(args=args):
+                self.setUp()
+                inputs = {"a.vbf": vbfgen.vbf([(0x1000, b"abc")]), "a.bin": second, "a_00001000.bin": second}
+                for name, content in inputs.items():
+                    self.write(name, content)
+                status, out, err = self.run_program(*args)
+                self.assertEqual(status, 1)
+                self.assertEqual(err, "".join(f"vbf2bin: {file}: {text}\n" for file, text in messages))
+                for name, content in inputs.items():
+                    self.assertEqual((self.dir / name).read_bytes(), content, name)
+
+    def test_a_replaced_output_keeps_its_permissions(self):
+        self.write("ecu.vbf", GOOD)
+        for mode in (0o640, 0o600, 0o664):
+            with self.subTest(mode=oct(mode)):
+                self.write("ecu.bin", b"old image").chmod(mode)
+                self.assertEqual(self.run_program("ecu.vbf")[0], 0)
+                self.assertEqual((self.dir / "ecu.bin").read_bytes(), image_of(TWO_BLOCKS))
+                self.assertEqual((self.dir / "ecu.bin").stat().st_mode & 0o7777, mode)
+
     def test_output_that_does_not_reach_standard_output_fails(self):
         self.write("ecu.vbf", GOOD)
         for args in (["--info", "ecu.vbf"], ["ecu.vbf"]):
@@ -407,7 +454,7 @@ class CompressedTest(ProgramTest):
 
     def test_no_verify_converts_and_warns(self):
         content = vbfgen.vbf([(0x10, b"\x01\x02"), vbfgen.block(0x20, b"\x03", b"\xBE\xEF")])
-        content = content.replace(b"file_checksum = 0x", b"file_checksum = 0x1", 1)  # a wrong one
+        content = re.sub(rb"file_checksum = 0x[0-9A-F]{8}", b"file_checksum = 0x12345678", content)  # a wrong one
         self.write("ecu.vbf", content)
         status, out, err = self.run_program("ecu.vbf")
         self.assertEqual((status, out), (1, ""))
@@ -418,7 +465,8 @@ class CompressedTest(ProgramTest):
         self.assertEqual(len(warnings), 2, err)
         self.assertTrue(warnings[0].startswith("vbf2bin: ecu.vbf: warning: checksum mismatch: block 2 at 0x00000020:"
                                                " trailer 0xBEEF, computed 0x"), err)
-        self.assertTrue(warnings[1].startswith("vbf2bin: ecu.vbf: warning: checksum mismatch: file_checksum 0x1"), err)
+        self.assertTrue(warnings[1].startswith("vbf2bin: ecu.vbf: warning: checksum mismatch: file_checksum 0x12345678,"),
+                        err)
 
     def test_no_verify_copies_large_blocks_exactly(self):
         """Without verification a large stored block may be copied by the system unread: the
@@ -439,6 +487,15 @@ class CompressedTest(ProgramTest):
         status, _, err = self.run_program("ecu.vbf")
         self.assertEqual(status, 1)
         self.assertIn("checksum mismatch: block 2 at 0x00000200: trailer 0x0000", err)
+
+    def test_no_verify_reads_again_what_it_copied_unread(self):
+        """A binary whose data lies below its first block is read twice; blocks copied unread
+        in one reading and read in the other are the same file."""
+        low, high = os.urandom(2 << 20), os.urandom(1 << 20)
+        self.write("ecu.vbf", vbfgen.vbf([(0x400000, high), (0, low)]))
+        status, out, err = self.run_program("-f", "bin", "--no-verify", "ecu.vbf")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((self.dir / "ecu.bin").read_bytes(), low + b"\xFF" * (0x400000 - len(low)) + high)
 
     def test_info_shows_the_decoded_lengths(self):
         self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, 0x10, support.lzss))
@@ -497,6 +554,29 @@ class FormatsTest(ProgramTest):
                               " at real addresses; use -f ihex, srec or split\n")
         self.assertEqual(self.images(), [])
 
+    def test_overlap_warnings_say_what_each_format_makes_of_them(self):
+        overlapping = [(0x100, b"\x11" * 16), (0x108, b"\x22" * 16)]
+        in_image_alone = [(0x00001000, b"\x11" * 4), (0x01001000, b"\x22" * 2)]
+        later_wins = "block 2 at 0x00000108 overlaps block 1 at 0x00000100; the later block wins"
+        # (blocks, format, the warning or None)
+        cases = [
+            (overlapping, "image", later_wins),
+            (overlapping, "bin", later_wins),
+            (overlapping, "ihex", later_wins),
+            (overlapping, "split", "block 2 at 0x00000108 overlaps block 1 at 0x00000100;"
+                                   " each block's file keeps all of its data"),
+            (in_image_alone, "image", "block 2 at 0x01001000 (image offset 0x001000) overlaps block 1 at 0x00001000;"
+                                      " the later block wins"),
+            (in_image_alone, "srec", None),
+            (in_image_alone, "split", None),
+        ]
+        for blocks, fmt, warning in cases:
+            with self.subTest(blocks=blocks, format=fmt):
+                self.setUp()
+                self.write("ecu.vbf", vbfgen.vbf(blocks))
+                status, _, err = self.run_program("-f", fmt, "ecu.vbf")
+                self.assertEqual((status, err), (0, f"vbf2bin: ecu.vbf: warning: {warning}\n" if warning else ""))
+
     def test_one_file_per_block(self):
         blocks = [(0x1000, b"one"), (0x2000, b"two"), (0x1000, b"again")]
         self.write("in/ecu.vbf", vbfgen.vbf(blocks))
@@ -529,6 +609,9 @@ class StreamsTest(ProgramTest):
         ("one block", [(0x80000000, bytes(range(256)) * 3)], ["--line-bytes", "7"]),
         ("data past 0xFFFFFFFF", [(0xFFFFFFF0, bytes(0x20))], []),
         ("a span over 1 GiB", [(0x00000000, b"\x01"), (0x40000000, b"\x02")], []),
+        ("an empty block above the data", EMPTY_ON_TOP, []),
+        ("an empty block alone", [(0x1000, b"")], ["--fill", "0x5A"]),
+        ("blocks that meet in the image alone", [(0x1000, b"\x11" * 4), (0x01001002, b"\x22" * 4)], []),
         ("a trailer that differs", [(0x10, b"\x01"), vbfgen.block(0x20, b"\x02", trailer=b"\x00\x00")], []),
         ("a trailer that differs, not verified", [(0x10, b"\x01"), vbfgen.block(0x20, b"\x02", trailer=b"\x00\x00")],
          ["--no-verify"]),
@@ -553,6 +636,8 @@ class StreamsTest(ProgramTest):
                         messages = done.stderr.decode().replace("out.vbf:", "-:")
                         results.append((done.returncode, output, messages))
                     file_to_file, pipe_to_file, file_to_standard_output = results
+                    if fmt == "image" and not options and file_to_file[0] == 0:
+                        self.assertEqual(file_to_file[1], image_of(blocks))
                     self.assertEqual(file_to_file, pipe_to_file)
                     if file_to_file[0] == 0:
                         self.assertEqual(file_to_standard_output, file_to_file)
@@ -685,12 +770,27 @@ class InfoTest(ProgramTest):
         self.assertTrue(self.line(out, "file checksum:").endswith("file_checksum absent"))
 
     def test_a_cut_file_shows_its_blocks_up_to_the_cut(self):
-        content = vbfgen.vbf([(0x100, b"\x01\x02"), (0x200, b"\x03" * 50)])[:-20]
-        self.write("ecu.vbf", content)
+        cases = [(vbfgen.vbf([(0x100, b"\x01\x02"), (0x200, b"\x03" * 50)])[:-20], ["0x00000100"],
+                  "block 2 at 0x00000200: its data runs past the end of the file (50 bytes declared, 32 present)"),
+                 (HEADER + struct.pack(">II", 0x1000, 100) + b"\x01\x02", [],
+                  "block 1 at 0x00001000: its data runs past the end of the file (100 bytes declared, 2 present)")]
+        for content, rows, refusal in cases:
+            with self.subTest(refusal=refusal):
+                self.write("ecu.vbf", content)
+                status, out, err = self.run_program("--info", "ecu.vbf")
+                self.assertEqual((status, err), (1, ""))
+                self.assertEqual([row[2] for row in self.rows(out)], rows)
+                self.assertEqual(out.splitlines()[-1], "  refused: " + refusal)
+
+    def test_what_only_the_image_or_the_end_of_the_file_shows(self):
+        content = vbfgen.vbf([(0x00001000, b"\x11" * 4), (0x01001000, b"\x22" * 2)], with_checksum=False)
+        self.write("ecu.vbf", content + b"\x00" * 8)
         status, out, err = self.run_program("--info", "ecu.vbf")
-        self.assertEqual((status, err), (1, ""))
-        self.assertEqual([row[2] for row in self.rows(out)], ["0x00000100"])
-        self.assertEqual(out.splitlines()[-1], "  refused: block 2: its data runs past the end of the file")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn("  warning: the file ends with 8 bytes after the last block, too few to be a block;"
+                      " they are ignored\n"
+                      "  overlap in the image: block 2 at 0x01001000 (image offset 0x001000)"
+                      " overlaps block 1 at 0x00001000\n", out)
 
     def test_refused_file_among_others(self):
         self.write("bad.vbf", HEADER + b"\n")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -101,13 +102,36 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"FirstStatementWins", "x = 1; x = 2;", "x", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FindHeaderFieldsTest, EveryStatementInOrderAndNoOther) {
+    struct Case { std::string header; std::vector<std::string> values; };
+    for (const Case& c : {Case{"a = 1;", {}},
+                          Case{"x = 1;", {"1"}},
+                          Case{"x = 1; y = 7; x = 2;\n// x = 3;\n/* x = 4; */ a = x = 5; x_y = 6; x = \"7;\";",
+                               {"1", "2", "\"7;\""}},
+                          Case{"header { x = 1; { x = 2; } }", {"1", "2"}}}) {
+        EXPECT_EQ(vbf::FindHeaderFields(c.header, "x"), c.values) << c.header;
+    }
+}
+
 TEST(ReadHeaderNumberTest, HexAfter0xAndDecimalOtherwise) {
     struct Case { std::string written; std::optional<uint32_t> value; };
     for (const Case& c : {Case{"0x1F", 31u}, Case{"0X1f", 31u}, Case{"31", 31u}, Case{"010", 10u},
                           Case{"4294967295", 0xFFFFFFFFu}, Case{"0xFFFFFFFF", 0xFFFFFFFFu},
                           Case{"4294967296", std::nullopt}, Case{"0x", std::nullopt}, Case{"-1", std::nullopt},
-                          Case{"12a", std::nullopt}, Case{"\"16\"", std::nullopt}, Case{"", std::nullopt}}) {
+                          Case{"12a", std::nullopt}, Case{"\"16\"", 16u}, Case{"\"0x2C55EE06\"", 0x2C55EE06u},
+                          Case{"\"0x1F", std::nullopt}, Case{"\"\"", std::nullopt}, Case{"\" 16\"", std::nullopt},
+                          Case{"", std::nullopt}}) {
         EXPECT_EQ(vbf::ReadHeaderNumber(c.written), c.value) << c.written;
+    }
+}
+
+// Options take numbers by the header's rule, without the header's quotes.
+TEST(ReadNumberTest, LeadingZerosAreDecimalAndQuotesAreNotANumber) {
+    struct Case { std::string written; std::optional<uint32_t> value; };
+    for (const Case& c : {Case{"077", 77u}, Case{"0x77", 0x77u}, Case{"0", 0u}, Case{"00", 0u},
+                          Case{"0b1", std::nullopt}, Case{"0o7", std::nullopt}, Case{"+7", std::nullopt},
+                          Case{" 7", std::nullopt}, Case{"\"7\"", std::nullopt}}) {
+        EXPECT_EQ(vbf::ReadNumber(c.written), c.value) << c.written;
     }
 }
 
@@ -120,6 +144,9 @@ TEST(ReadDataFormatTest, HighNibbleCompressesLowNibbleEncrypts) {
                           Case{"data_format_identifier = 0x10;", Status::Ok, Compression::Lzss},
                           Case{"data_format_identifier = 0x20;", Status::Ok, Compression::Lzma},
                           Case{"data_format_identifier = 32;", Status::Ok, Compression::Lzma},
+                          Case{"data_format_identifier = \"0x10\";", Status::Ok, Compression::Lzss},
+                          Case{"data_format_identifier = 0x10; data_format_identifier = 0x00;", Status::Ok,
+                               Compression::Lzss},
                           Case{"data_format_identifier = 0x01;", Status::EncryptedData, Compression::Stored},
                           Case{"data_format_identifier = 0x11;", Status::EncryptedData, Compression::Stored},
                           Case{"data_format_identifier = 0x30;", Status::UnknownCompression, Compression::Stored},
@@ -155,6 +182,29 @@ TEST(VerificationTest, TrailersAndTheFileChecksumAgainstTheData) {
     EXPECT_EQ(fileCheck.stored, 0x12345678u);
     EXPECT_EQ(fileCheck.computed, vbf::Crc32(Bytes(body), body.size()));
     EXPECT_TRUE(fileCheck.Fails());
+}
+
+// A file_checksum that is not a number is no mismatch, but leaves the file unverified; the
+// first of two statements is the one checked.
+TEST(VerificationTest, AFileChecksumThatCannotBeRead) {
+    const std::string body = Block(0x100, "\x10\x20");
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", vbf::Crc32(Bytes(body), body.size()));
+    const std::string crc = text;
+    struct Case { std::string statements; bool unreadable; bool fails; };
+    for (const Case& c : {Case{"file_checksum = " + crc + ";", false, false},
+                          Case{"file_checksum = \"" + crc + "\";", false, false},
+                          Case{"file_checksum = 0x12345678;", false, true},
+                          Case{"file_checksum = 0xZZZZ;", true, false},
+                          Case{"", false, false},
+                          Case{"file_checksum = " + crc + "; file_checksum = 0x1;", false, false},
+                          Case{"file_checksum = 0x1; file_checksum = " + crc + ";", false, true}}) {
+        const std::string file = "vbf;\n" + c.statements + "\n}" + body;
+        const std::size_t headerEnd = file.size() - body.size();
+        const vbf::FileChecksumCheck check = vbf::CheckFileChecksum(Bytes(file), file.size(), headerEnd);
+        EXPECT_EQ(check.Unreadable(), c.unreadable) << c.statements;
+        EXPECT_EQ(check.Fails(), c.fails) << c.statements;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "OutputFile.h"
 #include "TestSupport.h"
 
+#include <iterator>
+#include <regex>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -26,14 +28,13 @@ TEST_F(OutputFileTest, ReplacesTheTargetOnlyWhenCommitted) {
         vbf::OutputFile output;
         ASSERT_FALSE(output.Open("ecu.bin"));
         ASSERT_FALSE(output.Write("new", 3));
-        // Before the commit the new bytes stand beside the target, under a name that says
-        // whose they are.
+        // Before the commit the new bytes stand beside the target, under a short name that
+        // says whose they are.
         EXPECT_EQ(ReadFile("ecu.bin"), "old image");
         const std::set<std::string> during = FilesHere();
         ASSERT_EQ(during.size(), 2u);
-        const std::string temporary = *during.rbegin();
-        EXPECT_EQ(temporary.rfind("ecu.bin.", 0), 0u) << temporary;
-        EXPECT_EQ(fs::path(temporary).extension(), ".tmp") << temporary;
+        const std::string temporary = *during.begin();
+        EXPECT_TRUE(std::regex_match(temporary, std::regex(R"(\.tessarin-[0-9a-f]{8}\.tmp)"))) << temporary;
         ASSERT_FALSE(output.Commit());
     }
     EXPECT_EQ(ReadFile("ecu.bin"), "new");
@@ -52,6 +53,31 @@ TEST_F(OutputFileTest, AnAbandonedOutputLeavesTheFolderAsItWas) {
         if (oldTarget) {
             EXPECT_EQ(ReadFile("ecu.bin"), "old image");
         }
+    }
+}
+
+// The temporary file has a short name of its own in the target's folder, so a target named
+// as long as the file system allows works too.
+TEST_F(OutputFileTest, ATargetWithTheLongestNameWorks) {
+    if (kWindowsHost) GTEST_SKIP() << "Windows paths stop at 260 characters before any name does";
+    fs::create_directory("sub");
+    const std::string longest = "sub/" + std::string(255 - 4, 'x') + ".bin";
+    ASSERT_FALSE(vbf::WriteFileSafely(longest, "new", 3));
+    EXPECT_EQ(ReadFile(longest), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator("sub"), fs::directory_iterator()), 1);
+}
+
+// A replaced file keeps the permissions that the user gave it; a new one gets the usual.
+TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
+    if (kWindowsHost) GTEST_SKIP() << "Windows files take their access rights from the folder";
+    using fs::perms;
+    for (const perms mode : {perms::owner_read | perms::owner_write | perms::group_read,
+                             perms::owner_all | perms::group_read | perms::group_exec | perms::others_read}) {
+        WriteFile("ecu.bin", "old image");
+        fs::permissions("ecu.bin", mode, fs::perm_options::replace);
+        ASSERT_FALSE(vbf::WriteFileSafely("ecu.bin", "new", 3));
+        EXPECT_EQ(ReadFile("ecu.bin"), "new");
+        EXPECT_EQ(fs::status("ecu.bin").permissions(), mode);
     }
 }
 
