@@ -45,6 +45,8 @@ std::string ScanRefusal(vbf::Status status, std::size_t passed, const std::optio
         return "not a VBF file: no header ends within its first " + std::to_string(vbf::kLongestHeader >> 20) + " MiB";
     case vbf::Status::NotVbf: return "not a VBF file: the header does not hold \"vbf\"";
     case vbf::Status::NoDataBlocks: return "no data block follows the header";
+    case vbf::Status::HeaderEndsFile:
+        return "not a VBF file: the \"}\" that would end its header is its last byte, so no data block follows";
     case vbf::Status::BlockPastEnd: return BlockName(passed) + ": its data runs past the end of the file";
     default: return BlockName(passed) + ": it lies outside the image";
     }
@@ -64,15 +66,15 @@ std::string DecodeRefusal(vbf::Status status, std::size_t failedBlock) {
     return BlockName(failedBlock) + ": its compressed data cannot be decoded";
 }
 
-// A file that ends right after a line feed and "}" is a header that no block follows; the
-// status of a file whose header was not found otherwise.
+// A file that ends right after a line feed and "}": told apart from one with no such line;
+// the status of a file whose header was not found otherwise.
 vbf::Status HeaderAtTheEnd(const LoadedInput& input) {
     const std::uint64_t length = input.file.length;
     const unsigned char* const bytes = input.Bytes();
     if (length < 2 || bytes[length - 2] != '\n' || bytes[length - 1] != '}') {
         return vbf::Status::HeaderNotFound;
     }
-    return vbf::HeaderHasSignature(bytes, length) ? vbf::Status::NoDataBlocks : vbf::Status::NotVbf;
+    return vbf::HeaderHasSignature(bytes, length) ? vbf::Status::HeaderEndsFile : vbf::Status::NotVbf;
 }
 
 // What follows the blocks that the scan passed: the block the file cuts, or bytes too few to

@@ -114,7 +114,7 @@ public:
 
 private:
     // The header runs up to a line feed and "}" that at least one more byte follows; a file
-    // that ends right after such a "}" is a header that no block follows.
+    // that ends right after such a "}" is told apart, its header read, for what it says.
     bool FindHeader() {
         std::string& header = result_.header;
         for (;;) {
@@ -132,7 +132,7 @@ private:
             }
             if (available < kReadSize) {  // Fill stops short only where the input ends
                 if (available >= 2 && bytes[available - 2] == '\n' && bytes[available - 1] == '}') {
-                    if (TakeHeader(available) && CheckHeader()) result_.status = Status::NoDataBlocks;
+                    if (TakeHeader(available) && CheckHeader()) result_.status = Status::HeaderEndsFile;
                     return false;
                 }
                 result_.status = in_.Total() == 0                          ? Status::EmptyFile

@@ -75,8 +75,8 @@ struct CutBlock {
 };
 
 struct StreamedContainer {
-    // Ok, ReadFailed, EmptyFile, HeaderNotFound, HeaderTooLong, NotVbf, BlockPastEnd or
-    // NoDataBlocks.
+    // Ok, ReadFailed, EmptyFile, HeaderNotFound, HeaderTooLong, HeaderEndsFile, NotVbf,
+    // BlockPastEnd or NoDataBlocks.
     Status status = Status::Ok;
     std::error_code error;        // the system's reason, for ReadFailed
     std::string header;           // up to and with its terminator

@@ -9,6 +9,7 @@ enum class Status : std::uint8_t {
     // The container
     HeaderNotFound,     // no line starting with "}" ends the header
     HeaderTooLong,      // read in one pass, no header ends within kLongestHeader bytes
+    HeaderEndsFile,     // the "}" that would end the header is the file's last byte
     NotVbf,             // "vbf" is not in the header
     NoDataBlocks,       // nothing follows the header that could be a block
     BlockPastEnd,       // a block's data runs past the end of the file

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                              vbf::Status::Ok, 8},
                     TailCase{"NineBytesAreABlock", kHeader + Block(0x10, "ab") + std::string(9, '\0'),
                              vbf::Status::Ok, 0},
-                    TailCase{"AHeaderThatEndsTheFile", kHeader, vbf::Status::NoDataBlocks, 0},
+                    TailCase{"AHeaderThatEndsTheFile", kHeader, vbf::Status::HeaderEndsFile, 0},
                     TailCase{"AHeaderThatEndsTheFileWithoutVbf", "VBF\n}", vbf::Status::NotVbf, 0},
                     TailCase{"TheLongestHeader", HeaderOf(kLongest) + Block(0, "a"), vbf::Status::Ok, 0},
                     TailCase{"AByteLonger", HeaderOf(kLongest + 1) + Block(0, "a"), vbf::Status::HeaderTooLong, 0},
