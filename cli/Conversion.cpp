@@ -28,12 +28,16 @@ struct InPlace {
 
 std::string ReadRefusal(const std::error_code& error) { return "cannot read: " + error.message(); }
 
-// The run's input files by what they are, so that no output of the run replaces one.
+// What `file` is: a file of that name, or whatever standard input reads ("-").
+std::optional<vbf::FileIdentity> IdentityOfInput(const std::string& file) {
+    return file == "-" ? vbf::IdentityOf(stdin) : vbf::IdentityOf(fs::u8path(file));
+}
+
+// The run's inputs by what they are, so that no output of the run replaces one.
 std::map<vbf::FileIdentity, std::string> IdentitiesOf(const std::vector<std::string>& files) {
     std::map<vbf::FileIdentity, std::string> inputs;
     for (const std::string& file : files) {
-        if (file == "-") continue;
-        if (const auto identity = vbf::IdentityOf(fs::u8path(file))) inputs.emplace(*identity, file);
+        if (const auto identity = IdentityOfInput(file)) inputs.emplace(*identity, file);
     }
     return inputs;
 }
@@ -47,6 +51,7 @@ bool Converter::Convert(const std::string& file) {
     if (inputsLeft_ > 0) {
         --inputsLeft_;
     }
+    input_ = IdentityOfInput(file);
     const std::string output = SingleOutputName(options_, file);
     std::error_code error;
     if (file != "-") {
@@ -303,7 +308,7 @@ void Converter::WarnOfTrailingBytes(const std::string& file, std::size_t count) 
 }
 
 bool Converter::AcceptOutput(const std::string& file, const std::string& output) const {
-    const std::string forbidden = ForbiddenOutput(file, output);
+    const std::string forbidden = ForbiddenOutput(output);
     if (!forbidden.empty()) {
         Complain(file, forbidden);
         return false;
@@ -320,8 +325,8 @@ bool Converter::AcceptSpan(const std::string& file, std::uint64_t start, std::ui
     return true;
 }
 
-// The file checksum, computed over every byte each time, tells a file changed between the
-// readings; the blocks and their checksums' findings must be the same too.
+// The blocks must be the same in both readings; where both read every byte, the file
+// checksum and the trailers' findings too, and they tell a file that changed between them.
 bool Converter::AcceptRereading(const std::string& file, const vbf::StreamedContainer& first,
                                 const vbf::StreamedContainer& again, bool sameData) const {
     const auto computed = [](const vbf::StreamedContainer& stream) {
@@ -421,7 +426,7 @@ void Converter::Made(const std::string& file, const std::string& output, std::ui
     std::cout << EscapeControls(file) << " -> " << EscapeControls(output) << " (" << size << " bytes)\n";
 }
 
-std::string Converter::ForbiddenOutput(const std::string& file, const std::string& output) const {
+std::string Converter::ForbiddenOutput(const std::string& output) const {
     if (output == "-") {
         return {};
     }
@@ -430,7 +435,7 @@ std::string Converter::ForbiddenOutput(const std::string& file, const std::strin
         return {};  // a new file
     }
     const std::string choose = options_.output ? "; choose another output with -O" : "; choose another folder with -o";
-    if (file != "-" && vbf::IdentityOf(fs::u8path(file)) == identity) {
+    if (identity == input_) {
         return "the output " + output + " is the input file" + choose;
     }
     if (const auto input = inputs_.find(*identity); input != inputs_.end()) {

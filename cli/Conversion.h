@@ -76,8 +76,8 @@ private:
     void WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const;
     void WarnOfTrailingBytes(const std::string& file, std::size_t count) const;
     void WarnOfRepeatedStatements(const std::string& file, std::string_view header) const;
-    // Why writing `output` for `file` must not happen, or nothing.
-    std::string ForbiddenOutput(const std::string& file, const std::string& output) const;
+    // Why writing `output` for the input being converted must not happen, or nothing.
+    std::string ForbiddenOutput(const std::string& output) const;
     // Prints an output made and remembers it.
     void Made(const std::string& file, const std::string& output, std::uint64_t size);
 
@@ -85,6 +85,7 @@ private:
     // The run's files after the one being converted. The outputs of the last file are not
     // remembered: no later file can overwrite them, and a file may have a million blocks.
     std::size_t inputsLeft_;
-    const std::map<vbf::FileIdentity, std::string> inputs_;  // every input file of the run
+    const std::map<vbf::FileIdentity, std::string> inputs_;  // every input of the run
+    std::optional<vbf::FileIdentity> input_;                 // the one being converted
     std::map<vbf::FileIdentity, std::string> written_;  // the outputs made, and by which file
 };

@@ -37,8 +37,35 @@ bool ListedBefore(const std::wstring& a, const std::wstring& b) {
     return folded != CSTR_EQUAL ? folded == CSTR_LESS_THAN : a < b;
 }
 
+// Whether `name` matches `pattern` (* any run of characters, ? any one), case ignored.
+bool Matches(std::wstring_view pattern, std::wstring_view name) {
+    const auto same = [](wchar_t a, wchar_t b) {
+        return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL;
+    };
+    // The last * seen and where in the name it stands: a mismatch lets it take one more.
+    std::size_t star = std::wstring_view::npos, starName = 0;
+    std::size_t p = 0, n = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            starName = n;
+        } else if (p < pattern.size() && (pattern[p] == L'?' || same(pattern[p], name[n]))) {
+            ++p, ++n;
+        } else if (star != std::wstring_view::npos) {
+            p = star + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
+}
+
 // The names of the files (folders left out) that `pattern` matches in its folder, sorted.
-// A search that the system refuses sets `error`; matching nothing is no error.
+// A search that the system refuses sets `error`; matching nothing is no error. The system
+// also matches the short 8.3 names that some volumes keep (*.vbf finding x.vbfold as
+// X~1.VBF): each long name is matched again.
 std::vector<std::wstring> MatchingFileNames(const std::wstring& pattern, std::error_code& error) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
@@ -49,7 +76,10 @@ std::vector<std::wstring> MatchingFileNames(const std::wstring& pattern, std::er
         return names;
     }
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            Matches(std::wstring_view(pattern).substr(FileNameStart(pattern)), found.cFileName)) {
+            names.emplace_back(found.cFileName);
+        }
     } while (FindNextFileW(search, &found));
     const DWORD reason = GetLastError();
     if (reason != ERROR_NO_MORE_FILES) error = {static_cast<int>(reason), std::system_category()};
@@ -94,7 +124,6 @@ bool AppendFiles(const std::wstring& typed, std::vector<std::string>& files) {
 struct ExpandedArguments {
     std::vector<std::string> arguments;
     bool everyPatternMatched = true;
-    bool anyFile = false;
 };
 
 ExpandedArguments ExpandFilePatterns(int argc, wchar_t** argv) {
@@ -105,9 +134,7 @@ ExpandedArguments ExpandFilePatterns(int argc, wchar_t** argv) {
     for (int i = 0; i < argc; ++i) {
         if (!isFile[i]) {
             expanded.arguments.push_back(typed[i]);
-        } else if (AppendFiles(argv[i], expanded.arguments)) {
-            expanded.anyFile = true;
-        } else {
+        } else if (!AppendFiles(argv[i], expanded.arguments)) {
             expanded.everyPatternMatched = false;
         }
     }
@@ -125,7 +152,10 @@ int wmain(int argc, wchar_t** argv) {
     SetConsoleOutputCP(CP_UTF8);
     ExpandedArguments expanded = ExpandFilePatterns(argc, argv);
     constexpr int kSomeFileFailed = 1;
-    if (!expanded.everyPatternMatched && !expanded.anyFile) return kSomeFileFailed;
+    // Patterns alone, none matching: said already, and no usage error to add. Anything else
+    // (--help, an option in error) still goes to the parser.
+    const bool onlyTheProgramLeft = expanded.arguments.size() == 1;
+    if (!expanded.everyPatternMatched && onlyTheProgramLeft) return kSomeFileFailed;
     std::vector<char*> pointers;
     for (std::string& argument : expanded.arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);

@@ -59,14 +59,15 @@ public:
         Start();
         for (const char* name : kReportedFields) {
             if (const auto value = vbf::FindHeaderField(header, name)) {
-                out_ << "  " << name << " = " << *value << '\n';
+                out_ << "  " << name << " = " << EscapeControls(*value) << '\n';
             }
         }
         for (const std::string& repeated : RepeatedStatements(header)) {
-            out_ << "  warning: " << repeated << '\n';
+            out_ << "  warning: " << EscapeControls(repeated) << '\n';
         }
         if (format && format->status == vbf::Status::Ok) {
-            out_ << "  data format: " << format->written << ", " << CompressionName(format->compression) << '\n';
+            out_ << "  data format: " << EscapeControls(format->written) << ", "
+                 << CompressionName(format->compression) << '\n';
             compressed_ = format->compression != vbf::Compression::Stored;
         }
     }
@@ -134,9 +135,9 @@ void PrintFileChecksum(std::ostream& out, const vbf::FileChecksumCheck& check) {
     if (!check.written) {
         out << "absent\n";
     } else if (check.Unreadable()) {
-        out << *check.written << ": NOT A 32-BIT NUMBER, cannot be checked\n";
+        out << EscapeControls(*check.written) << ": NOT A 32-BIT NUMBER, cannot be checked\n";
     } else {
-        out << *check.written << ": " << (check.Fails() ? "MISMATCH" : "ok") << '\n';
+        out << EscapeControls(*check.written) << ": " << (check.Fails() ? "MISMATCH" : "ok") << '\n';
     }
 }
 
@@ -195,7 +196,7 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     }
     printer.PrintImage();
     if (refusal) {
-        out << "  refused: " << *refusal << '\n';
+        out << "  refused: " << EscapeControls(*refusal) << '\n';
         return {true, false};
     }
     const bool matches = ChecksumMismatches(stream.trailerProblems, stream.fileChecksum).empty();
@@ -203,7 +204,7 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     if (!matches) {
         out << "  refused: a checksum differs from the data (--no-verify converts anyway)\n";
     } else if (uncheckable) {
-        out << "  refused: " << *uncheckable << " (--no-verify converts anyway)\n";
+        out << "  refused: " << EscapeControls(*uncheckable) << " (--no-verify converts anyway)\n";
     }
     return {true, matches && !uncheckable};
 }

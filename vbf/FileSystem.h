@@ -37,7 +37,7 @@ std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* 
 // Moves the reading position of `file` to `offset`.
 std::error_code SeekTo(std::FILE* file, std::uint64_t offset);
 // Gives `file` the permissions (and, where the process may, the owner) of `original`, the
-// file it is to replace.
+// file it is to replace, where the system and the file system keep them.
 std::error_code TakePermissions(const std::filesystem::path& original, std::FILE* file);
 // Asks the system to put the file's written bytes on the disk.
 std::error_code SyncToDisk(std::FILE* file);

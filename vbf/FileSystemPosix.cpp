@@ -105,7 +105,11 @@ std::error_code TakePermissions(const std::filesystem::path& original, std::FILE
     // process may give the file away; another keeps the group where it is a member of it.
     [[maybe_unused]] const bool ownerKept = fchown(descriptor, status.st_uid, status.st_gid) == 0 ||
                                             fchown(descriptor, static_cast<uid_t>(-1), status.st_gid) == 0;
-    return fchmod(descriptor, status.st_mode & 07777) == 0 ? std::error_code() : LastError();
+    // A file system without permissions (FAT, some network shares) refuses to keep them.
+    if (fchmod(descriptor, status.st_mode & 07777) != 0 && errno != EPERM && errno != ENOTSUP) {
+        return LastError();
+    }
+    return {};
 }
 
 std::error_code SyncToDisk(std::FILE* file) {
@@ -144,6 +148,14 @@ std::filesystem::path PathFromNarrow(const std::string& path) { return std::file
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
     struct stat status;
     if (stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<FileIdentity> IdentityOf(std::FILE* file) {
+    struct stat status;
+    if (fstat(fileno(file), &status) != 0) {
         return std::nullopt;
     }
     return FileIdentity{status.st_dev, status.st_ino};

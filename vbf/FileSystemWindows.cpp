@@ -81,8 +81,9 @@ std::error_code SeekTo(std::FILE* file, std::uint64_t offset) {
     return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0 ? std::error_code() : LastError();
 }
 
-// A new file takes the access rights that its folder passes on, as the file it replaces did;
-// the read-only attribute, the one permission a file carries itself, refuses the replacement.
+// Not kept: the new file takes the access rights that its folder passes on. A file whose own
+// rights say otherwise is rare on the desktop, and the read-only attribute refuses the
+// replacement altogether.
 std::error_code TakePermissions(const std::filesystem::path&, std::FILE*) { return {}; }
 
 std::error_code SyncToDisk(std::FILE* file) {
@@ -118,6 +119,19 @@ std::filesystem::path PathFromNarrow(const std::string& path) {
     return std::filesystem::path(wide);
 }
 
+namespace {
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(file, &information)) {
+        return std::nullopt;
+    }
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
+}  // namespace
+
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
     // Folders open only with backup semantics; nothing is read or written.
     const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -125,14 +139,17 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
-    BY_HANDLE_FILE_INFORMATION information;
-    const bool known = GetFileInformationByHandle(file, &information);
+    const std::optional<FileIdentity> identity = IdentityOfHandle(file);
     CloseHandle(file);
-    if (!known) {
+    return identity;
+}
+
+std::optional<FileIdentity> IdentityOf(std::FILE* file) {
+    const intptr_t handle = _get_osfhandle(_fileno(file));
+    if (handle == -1) {
         return std::nullopt;
     }
-    return FileIdentity{information.dwVolumeSerialNumber,
-                        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    return IdentityOfHandle(reinterpret_cast<HANDLE>(handle));
 }
 
 }  // namespace vbf

@@ -92,12 +92,25 @@ std::error_code OutputFile::Open(const fs::path& target) {
         const fs::path candidate = destination_.parent_path() / (".tessarin-" + RandomTag() + ".tmp");
         file_ = platform::CreateNewFile(candidate, error);
         if (file_) {
-            temporary_ = std::move(candidate);
-            return {};
+            temporary_ = candidate;
+            return TakeTargetsPermissions();
         }
         if (error != std::errc::file_exists) {
             break;
         }
+    }
+    return error;
+}
+
+// From the start, so that the bytes are never readable by more users than the file they
+// replace lets read it.
+std::error_code OutputFile::TakeTargetsPermissions() {
+    if (!MayExist(destination_)) {
+        return {};
+    }
+    const std::error_code error = platform::TakePermissions(destination_, file_);
+    if (error) {
+        Abandon();
     }
     return error;
 }
@@ -153,12 +166,10 @@ std::error_code OutputFile::Finish() {
     if (std::fflush(file_) != 0) {
         error = platform::LastError();
     } else if (MayExist(destination_)) {
-        // It replaces a file: as the user had set that one up, and on the disk before it takes
-        // its place. A new output goes into place unsynced, as a copy would: nothing of the
-        // user's is at stake then.
+        // It replaces a file: on the disk before it takes the old one's place. A new output
+        // goes into place unsynced, as a copy would: nothing of the user's is at stake then.
         durable_ = true;
-        error = platform::TakePermissions(destination_, file_);
-        if (!error) error = platform::SyncToDisk(file_);
+        error = platform::SyncToDisk(file_);
     }
     const int closed = std::fclose(file_);
     file_ = nullptr;

@@ -64,7 +64,8 @@ public:
     // An output that was not committed is abandoned: its temporary file goes.
     ~OutputFile();
 
-    // Creates the temporary file for `target`.
+    // Creates the temporary file for `target`, with the permissions of the file it is to
+    // replace, if any.
     std::error_code Open(const std::filesystem::path& target);
     std::error_code Write(const void* data, std::size_t size) override;
     // Writes at a place of the file instead of at its end; an output is written either
@@ -76,15 +77,15 @@ public:
     std::error_code Commit() override;
     // Commit in two steps, so that many outputs can be completed one at a time and then put
     // in place together without keeping each one open. Finish flushes, syncs and closes the
-    // temporary file: the output is complete, but the target is still as it was. When the
-    // output replaces a file, it takes that file's permissions, and its bytes are put on the
-    // disk first, so that a crash cannot leave the user's old file replaced by an incomplete
-    // one. Release then hands the finished file
+    // temporary file: the output is complete, but the target is still as it was. The bytes are
+    // put on the disk first when the output replaces a file, so that a crash cannot leave
+    // the user's old file replaced by an incomplete one. Release then hands the finished file
     // over: from then on, Publish or Discard it. An output not finished, or released
     // already, hands over nothing (an empty destination), which Publish refuses.
     std::error_code Finish();
     FinishedOutput Release();
 private:
+    std::error_code TakeTargetsPermissions();
     void Abandon() noexcept;
 
     std::filesystem::path destination_;  // the target, or where its links lead

@@ -355,20 +355,22 @@ class SafeOutputTest(ProgramTest):
         second = vbfgen.vbf([(0x2000, b"def")])
         another = "the output {0} would replace {0}, another input of this run; choose another folder with -o"
         own = "the output {0} is the input file; choose another {1}"
-        # (arguments, messages on stderr as (file, text))
+        # (arguments, messages on stderr as (file, text), the file on standard input)
         cases = [
             (["a.vbf", "a.bin"], [("a.vbf", another.format("a.bin")), ("a.bin", own.format("a.bin", "folder with -o"))]),
             (["a.bin", "a.vbf"], [("a.bin", own.format("a.bin", "folder with -o")), ("a.vbf", another.format("a.bin"))]),
             (["-f", "split", "a.vbf", "a_00001000.bin"], [("a.vbf", another.format("a_00001000.bin"))]),
             (["-O", "a.vbf", "a.vbf"], [("a.vbf", own.format("a.vbf", "output with -O"))]),
+            (["-O", "a.vbf", "-"], [("-", own.format("a.vbf", "output with -O"))], "a.vbf"),
         ]
-        for args, messages in cases:
+        for args, messages, *standard_input in cases:
             with self.subTest(args=args):
                 self.setUp()
                 inputs = {"a.vbf": vbfgen.vbf([(0x1000, b"abc")]), "a.bin": second, "a_00001000.bin": second}
                 for name, content in inputs.items():
                     self.write(name, content)
-                status, out, err = self.run_program(*args)
+                with open(self.dir / (standard_input or ["a.vbf"])[0], "rb") as stdin:
+                    status, out, err = self.run_program(*args, stdin=stdin)
                 self.assertEqual(status, 1)
                 self.assertEqual(err, "".join(f"vbf2bin: {file}: {text}\n" for file, text in messages))
                 for name, content in inputs.items():

@@ -101,8 +101,8 @@ class PatternsTest(ProgramTest):
             (["*.hex", "a.vbf"], "*.hex: no file matches this pattern", converted(("a.vbf", "a.bin"))),
             # Only folders match, "." and ".." among them.
             (["a.vbf", "dir.vbf/*"], "dir.vbf/*: no file matches this pattern", converted(("a.vbf", "a.bin"))),
-            # Nothing else to convert: no usage message either.
-            (["-O", "one.bin", "*.hex"], "*.hex: no file matches this pattern", ""),
+            # Nothing else on the command line: no usage message either.
+            (["*.hex"], "*.hex: no file matches this pattern", ""),
             (["nowhere/*.vbf", "a.vbf"], "nowhere/*.vbf: cannot search its folder: ",
              converted(("a.vbf", "a.bin"))),
             (["s*/d.vbf", "a.vbf"], "s*/d.vbf: only the file name may hold * or ?, not a folder\n",

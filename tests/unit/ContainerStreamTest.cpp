@@ -27,10 +27,12 @@ public:
         std::uint64_t copied = 0;
         EXPECT_FALSE(vbf::platform::CopyRange(input, inputOffset, copies_.get(), position, length, copied));
         received += copied;
+        copiedUnread += copied;
         return copied;
     }
 
     std::uint64_t received = 0;
+    std::uint64_t copiedUnread = 0;
 
 private:
     std::error_code error_;
@@ -106,6 +108,9 @@ TEST(ContainerStreamTest, AFileCutWhileCopiedUnreadEndsInsideItsBlock) {
     ASSERT_TRUE(stream.cutBlock);
     EXPECT_EQ(stream.cutBlock->present, data.size() - (std::size_t{1} << 20) + 2);  // with the trailer's two bytes
     EXPECT_EQ(sink.received, stream.cutBlock->present);
+    if (!kWindowsHost) {
+        EXPECT_GT(sink.copiedUnread, 0u) << "nothing was copied unread: the case was not staged";
+    }
 }
 
 }  // namespace
