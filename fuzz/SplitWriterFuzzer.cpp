@@ -3,15 +3,12 @@
 // blocks that share it, with that block's data.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "FuzzBlocks.h"
+#include "FuzzFiles.h"
 #include "FuzzSupport.h"
 #include "SplitWriter.h"
 
@@ -19,40 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of this process's own, emptied after every input and removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() : path_(fs::temp_directory_path() / ("split-fuzz-" + std::to_string(getpid()))) {
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
+// Emptied after every input.
 const fs::path& Folder() {
-    static const ScratchFolder folder;
+    static const ScratchFolder folder("split-fuzz");
     return folder.path();
-}
-
-// The name the block of the given address gets when `earlier` blocks before it share that
-// address, written from the naming rule.
-std::string NameFor(std::uint64_t address, std::size_t earlier) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string name = "ecu_";
-    for (int shift = 28; shift >= 0; shift -= 4) name += kDigits[(address >> shift) & 15];
-    if (earlier > 0) name += "_" + std::to_string(earlier + 1);
-    return name + ".bin";
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -63,12 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const vbf::DataBlock& block : blocks) writer.Write(block);
     Require(!writer.Commit(), "writing the files failed");
 
-    std::map<std::string, std::string> expected;
-    std::map<std::uint64_t, std::size_t> seen;
-    for (const vbf::DataBlock& block : blocks) {
-        expected[NameFor(block.address, seen[block.address]++)] =
-            std::string(reinterpret_cast<const char*>(block.data), block.length);
-    }
+    const std::map<std::string, std::string> expected = BlockFiles("ecu", blocks);
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(Folder())) {
         const auto wanted = expected.find(entry.path().filename().string());

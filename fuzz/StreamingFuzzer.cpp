@@ -194,9 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The stream reads a header whose "}" is the file's last byte, to tell it apart from a file
     // with no header end at all; the window program's scan finds no header end in either.
     const bool headerEndsFile = stream.header.size() == size;
-    const vbf::Status streamed = headerEndsFile ? vbf::Status::HeaderNotFound : stream.status;
-    Require(streamed == built.scan.status, "the layout's verdicts differ");
-    if (streamed == vbf::Status::HeaderNotFound || streamed == vbf::Status::NotVbf) return 0;
+    const vbf::Status verdict = headerEndsFile ? vbf::Status::HeaderNotFound : stream.status;
+    Require(verdict == built.scan.status, "the layout's verdicts differ");
+    if (verdict == vbf::Status::HeaderNotFound || verdict == vbf::Status::NotVbf) return 0;
     Require(stream.header.size() == built.scan.headerEnd, "the header ends differ");
     if (stream.status == vbf::Status::NoDataBlocks) return 0;
     Require(stream.blocks == built.scan.count, "the block counts differ");

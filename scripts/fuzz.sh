@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build/sanitize
 work=$build/fuzz-runs
-# The whole-chain target writes files for every input: keep them in memory where possible.
+# The targets that convert whole files write files for every input: keep them in memory where
+# possible.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
