@@ -11,7 +11,7 @@ usage: run.py --vbf2bin PATH --floor PATH --literal PATH --inputs DIR [--runs N]
 Prints, per input, the median times, the median of the per-run ratios to cp, and the peak
 resident memory of each program; then checks vbf2bin's targets (verifying and with
 --no-verify, and the peak memory of its other formats, of --info and of pipes) and prints
-the table for the README.
+the table for docs/PERFORMANCE.md.
 """
 import argparse
 import filecmp
@@ -199,7 +199,7 @@ def check_targets(results, other_peaks, growth):
 
 
 def markdown_table(results, cores):
-    """The README's table: ratios only, the machine named by its core count."""
+    """The table of docs/PERFORMANCE.md: ratios only, the machine named by its core count."""
     lines = [
         f"| input ({cores} cores) | vbf2bin x cp (target) | --no-verify x cp (target) | steps floor x cp "
         "| literal x cp | vbf2bin peak MiB (target 24) | literal peak MiB |",
