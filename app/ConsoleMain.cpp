@@ -2,9 +2,9 @@
 // layouts that the build compiled in, then the program's start-up.
 #include <iostream>
 
-#include "CompiledResources.h"
-#include "ConsoleBackend.h"
-#include "StartUp.h"
+#include "toolkit/console/CompiledResources.h"
+#include "toolkit/console/ConsoleBackend.h"
+#include "app/StartUp.h"
 
 int main() {
     ConsoleBackend console(std::cin, std::cout, CompiledResources());

@@ -1,11 +1,11 @@
-#include "MainForm.h"
+#include "app/MainForm.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
-#include "ConvertCommand.h"
-#include "ShellApi.h"
+#include "convert/ConvertCommand.h"
+#include "toolkit/ShellApi.h"
 
 AnsiString ProgramTitle = "Tessarin v-1.1";
 TForm1* Form1 = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: a button that runs the convert command and a label with the web address.
-#include "Dialogs.h"
-#include "Forms.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Forms.h"
 
 class TForm1 : public TForm {
 public:

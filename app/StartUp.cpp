@@ -1,8 +1,8 @@
 // The program's start-up: the main window and its event loop. Every exception that gets this
 // far is shown; whatever happens, the program then ends with exit status 0.
-#include "Application.h"
-#include "MainForm.h"
-#include "StartUp.h"
+#include "toolkit/Application.h"
+#include "app/MainForm.h"
+#include "app/StartUp.h"
 
 int StartUp() {
     try {

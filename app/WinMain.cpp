@@ -2,8 +2,8 @@
 // entry's arguments are not used: the program takes nothing from its command line.
 #include <windows.h>
 
-#include "StartUp.h"
-#include "Win32Backend.h"
+#include "app/StartUp.h"
+#include "toolkit/win32/Win32Backend.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Win32Backend backend;

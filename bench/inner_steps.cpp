@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Backend.h"
-#include "Checksums.h"
-#include "FileAccess.h"
-#include "VbfImage.h"
+#include "toolkit/Backend.h"
+#include "vbf/Checksums.h"
+#include "convert/FileAccess.h"
+#include "convert/VbfImage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "LargeBuffer.h"
+#include "vbf/LargeBuffer.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -1,17 +1,17 @@
-#include "Conversion.h"
+#include "cli/Conversion.h"
 
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 
-#include "FileSystem.h"
-#include "BinaryWriter.h"
-#include "PlacingSink.h"
-#include "LoadedInput.h"
-#include "Messages.h"
-#include "MemoryMap.h"
-#include "Outputs.h"
+#include "vbf/FileSystem.h"
+#include "vbf/BinaryWriter.h"
+#include "vbf/PlacingSink.h"
+#include "cli/LoadedInput.h"
+#include "cli/Messages.h"
+#include "vbf/MemoryMap.h"
+#include "cli/Outputs.h"
 
 namespace fs = std::filesystem;
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "BlockWriter.h"
-#include "ContainerStream.h"
-#include "FileIdentity.h"
-#include "LoadedInput.h"
-#include "Options.h"
-#include "SplitWriter.h"
-#include "Verification.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/ContainerStream.h"
+#include "vbf/FileIdentity.h"
+#include "cli/LoadedInput.h"
+#include "cli/Options.h"
+#include "vbf/SplitWriter.h"
+#include "vbf/Verification.h"
 
 class Converter {
 public:

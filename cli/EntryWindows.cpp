@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "Entry.h"
-#include "FileArguments.h"
-#include "Messages.h"
+#include "cli/Entry.h"
+#include "cli/FileArguments.h"
+#include "cli/Messages.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "Formats.h"
+#include "cli/Formats.h"
 
-#include "BinaryWriter.h"
-#include "IntelHexWriter.h"
-#include "SRecordWriter.h"
-#include "TextRecords.h"
+#include "vbf/BinaryWriter.h"
+#include "vbf/IntelHexWriter.h"
+#include "vbf/SRecordWriter.h"
+#include "vbf/TextRecords.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "BlockWriter.h"
-#include "MemoryMap.h"
-#include "OutputFile.h"
-#include "Status.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/MemoryMap.h"
+#include "vbf/OutputFile.h"
+#include "vbf/Status.h"
 
 struct WriterSettings {
     unsigned char fill;

@@ -1,4 +1,4 @@
-#include "InfoReport.h"
+#include "cli/InfoReport.h"
 
 #include <algorithm>
 #include <deque>
@@ -9,13 +9,13 @@
 #include <string_view>
 #include <utility>
 
-#include "ContainerStream.h"
-#include "FileSystem.h"
-#include "HeaderFields.h"
-#include "LoadedInput.h"
-#include "Messages.h"
-#include "Outputs.h"
-#include "PlacingSink.h"
+#include "vbf/ContainerStream.h"
+#include "vbf/FileSystem.h"
+#include "vbf/HeaderFields.h"
+#include "cli/LoadedInput.h"
+#include "cli/Messages.h"
+#include "cli/Outputs.h"
+#include "vbf/PlacingSink.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "LoadedInput.h"
+#include "cli/LoadedInput.h"
 
 #include <cstdint>
 #include <sstream>
 #include <iomanip>
 
-#include "HeaderFields.h"
-#include "Paths.h"
+#include "vbf/HeaderFields.h"
+#include "vbf/Paths.h"
 
 namespace {
 

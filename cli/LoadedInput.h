@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Container.h"
-#include "ContainerStream.h"
-#include "DataFormat.h"
-#include "DecodedBlocks.h"
-#include "InputFile.h"
-#include "Verification.h"
+#include "vbf/Container.h"
+#include "vbf/ContainerStream.h"
+#include "vbf/DataFormat.h"
+#include "vbf/DecodedBlocks.h"
+#include "vbf/InputFile.h"
+#include "vbf/Verification.h"
 
 struct LoadedInput {
     vbf::InputFile file;

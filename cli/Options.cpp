@@ -1,11 +1,11 @@
-#include "Options.h"
+#include "cli/Options.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
 
-#include "HeaderFields.h"
-#include "Messages.h"
+#include "vbf/HeaderFields.h"
+#include "cli/Messages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Formats.h"
+#include "cli/Formats.h"
 
 struct Options {
     std::vector<std::string> files;     // UTF-8; "-" is standard input

@@ -1,15 +1,15 @@
-#include "Outputs.h"
+#include "cli/Outputs.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
-#include "LoadedInput.h"
-#include "OutputFile.h"
-#include "Paths.h"
-#include "SplitWriter.h"
-#include "StreamSink.h"
+#include "cli/LoadedInput.h"
+#include "vbf/OutputFile.h"
+#include "vbf/Paths.h"
+#include "vbf/SplitWriter.h"
+#include "vbf/StreamSink.h"
 
 namespace fs = std::filesystem;
 

@@ -6,11 +6,11 @@
 #include <system_error>
 #include <vector>
 
-#include "DecodedBlocks.h"
-#include "MemoryMap.h"
-#include "Options.h"
-#include "OutputFile.h"
-#include "SplitWriter.h"
+#include "vbf/DecodedBlocks.h"
+#include "vbf/MemoryMap.h"
+#include "cli/Options.h"
+#include "vbf/OutputFile.h"
+#include "vbf/SplitWriter.h"
 
 // The data of one input as the run's format places it: real addresses, or the image's.
 struct Placement {

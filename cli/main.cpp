@@ -8,11 +8,11 @@
 #include <system_error>
 #include <vector>
 
-#include "Conversion.h"
-#include "Entry.h"
-#include "Messages.h"
-#include "InfoReport.h"
-#include "Options.h"
+#include "cli/Conversion.h"
+#include "cli/Entry.h"
+#include "cli/Messages.h"
+#include "cli/InfoReport.h"
+#include "cli/Options.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "ConvertCommand.h"
+#include "convert/ConvertCommand.h"
 
 #include <cstdlib>
 
-#include "Application.h"
-#include "Dialogs.h"
-#include "FileAccess.h"
-#include "Messages.h"
-#include "VbfImage.h"
+#include "toolkit/Application.h"
+#include "toolkit/Dialogs.h"
+#include "convert/FileAccess.h"
+#include "convert/Messages.h"
+#include "convert/VbfImage.h"
 
 vbf::LargeArray InputBuffer;
 vbf::LargeArray ImageBuffer;

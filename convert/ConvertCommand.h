@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "AnsiString.h"
-#include "LargeBuffer.h"
+#include "toolkit/AnsiString.h"
+#include "vbf/LargeBuffer.h"
 
 class TOpenDialog;
 

@@ -1,15 +1,15 @@
-#include "FileAccess.h"
+#include "convert/FileAccess.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
-#include "Application.h"
-#include "FileIdentity.h"
-#include "LargeBuffer.h"
-#include "Messages.h"
-#include "OutputFile.h"
-#include "Paths.h"
+#include "toolkit/Application.h"
+#include "vbf/FileIdentity.h"
+#include "vbf/LargeBuffer.h"
+#include "convert/Messages.h"
+#include "vbf/OutputFile.h"
+#include "vbf/Paths.h"
 
 namespace {
 

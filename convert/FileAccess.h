@@ -3,8 +3,8 @@
 // caller through its result; none keeps a file open or anything between calls.
 #include <cstdint>
 
-#include "AnsiString.h"
-#include "Paths.h"
+#include "toolkit/AnsiString.h"
+#include "vbf/Paths.h"
 
 // Inputs of this size or more are refused: the image capacity must fit in 32 bits.
 inline constexpr uint32_t kMaxInputLength = uint32_t{1} << 28;

@@ -1,8 +1,8 @@
-#include "VbfImage.h"
+#include "convert/VbfImage.h"
 
-#include "Application.h"
-#include "ImagePlacer.h"
-#include "Messages.h"
+#include "toolkit/Application.h"
+#include "vbf/ImagePlacer.h"
+#include "convert/Messages.h"
 
 BlockList BlockTable;
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Container.h"
-#include "LargeBuffer.h"
+#include "vbf/Container.h"
+#include "vbf/LargeBuffer.h"
 
 using vbf::CountMismatches;
 using vbf::ReadBE32;

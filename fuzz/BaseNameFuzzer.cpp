@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "FileAccess.h"
-#include "FuzzSupport.h"
+#include "convert/FileAccess.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "ConvertCommand.h"
-#include "FuzzSupport.h"
+#include "convert/ConvertCommand.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace fs = std::filesystem;
 

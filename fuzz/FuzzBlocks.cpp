@@ -1,4 +1,4 @@
-#include "FuzzBlocks.h"
+#include "fuzz/FuzzBlocks.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,11 +1,11 @@
-#include "FuzzFiles.h"
+#include "fuzz/FuzzFiles.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace fs = std::filesystem;
 

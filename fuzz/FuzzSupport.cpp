@@ -1,9 +1,9 @@
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "Backend.h"
+#include "toolkit/Backend.h"
 
 namespace {
 

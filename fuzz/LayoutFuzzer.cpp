@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string>
 
-#include "ConsoleBackend.h"
-#include "Controls.h"
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Forms.h"
+#include "toolkit/console/ConsoleBackend.h"
+#include "toolkit/Controls.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Exception.h"
+#include "toolkit/Forms.h"
 
 namespace {
 

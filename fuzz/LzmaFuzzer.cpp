@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Decoders.h"
-#include "FuzzSupport.h"
+#include "vbf/Decoders.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 

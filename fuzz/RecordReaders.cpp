@@ -1,8 +1,8 @@
-#include "RecordReaders.h"
+#include "fuzz/RecordReaders.h"
 
 #include <vector>
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 

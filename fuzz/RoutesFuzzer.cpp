@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "Checksums.h"
-#include "Conversion.h"
-#include "FuzzBlocks.h"
-#include "FuzzFiles.h"
-#include "FuzzSupport.h"
-#include "Options.h"
-#include "RecordReaders.h"
+#include "vbf/Checksums.h"
+#include "cli/Conversion.h"
+#include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSupport.h"
+#include "cli/Options.h"
+#include "fuzz/RecordReaders.h"
 
 namespace fs = std::filesystem;
 

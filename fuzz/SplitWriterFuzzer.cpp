@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "FuzzBlocks.h"
-#include "FuzzFiles.h"
-#include "FuzzSupport.h"
-#include "SplitWriter.h"
+#include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzFiles.h"
+#include "fuzz/FuzzSupport.h"
+#include "vbf/SplitWriter.h"
 
 namespace fs = std::filesystem;
 

@@ -15,20 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "BinaryWriter.h"
-#include "Container.h"
-#include "ContainerStream.h"
-#include "DataFormat.h"
-#include "DecodedBlocks.h"
-#include "FuzzSupport.h"
-#include "ImageWriter.h"
-#include "IntelHexWriter.h"
-#include "MemoryMap.h"
-#include "PlacingSink.h"
-#include "PositionedImage.h"
-#include "SRecordWriter.h"
-#include "TextRecords.h"
-#include "Verification.h"
+#include "vbf/BinaryWriter.h"
+#include "vbf/Container.h"
+#include "vbf/ContainerStream.h"
+#include "vbf/DataFormat.h"
+#include "vbf/DecodedBlocks.h"
+#include "fuzz/FuzzSupport.h"
+#include "vbf/ImageWriter.h"
+#include "vbf/IntelHexWriter.h"
+#include "vbf/MemoryMap.h"
+#include "vbf/PlacingSink.h"
+#include "vbf/PositionedImage.h"
+#include "vbf/SRecordWriter.h"
+#include "vbf/TextRecords.h"
+#include "vbf/Verification.h"
 
 namespace {
 

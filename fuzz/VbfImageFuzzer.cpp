@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ConvertCommand.h"
-#include "FileAccess.h"
-#include "FuzzSupport.h"
-#include "VbfImage.h"
+#include "convert/ConvertCommand.h"
+#include "convert/FileAccess.h"
+#include "fuzz/FuzzSupport.h"
+#include "convert/VbfImage.h"
 
 namespace {
 

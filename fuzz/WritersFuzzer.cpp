@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "BinaryWriter.h"
-#include "FuzzBlocks.h"
-#include "FuzzSupport.h"
-#include "IntelHexWriter.h"
-#include "MemoryMap.h"
-#include "RecordReaders.h"
-#include "SRecordWriter.h"
+#include "vbf/BinaryWriter.h"
+#include "fuzz/FuzzBlocks.h"
+#include "fuzz/FuzzSupport.h"
+#include "vbf/IntelHexWriter.h"
+#include "vbf/MemoryMap.h"
+#include "fuzz/RecordReaders.h"
+#include "vbf/SRecordWriter.h"
 
 namespace {
 

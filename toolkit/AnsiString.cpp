@@ -1,4 +1,4 @@
-#include "AnsiString.h"
+#include "toolkit/AnsiString.h"
 
 int AnsiString::Pos(const AnsiString& sub) const {
     const auto found = text_.find(sub.text_);

@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "toolkit/Application.h"
 
-#include "Backend.h"
-#include "Forms.h"
-#include "WindowBackend.h"
+#include "toolkit/Backend.h"
+#include "toolkit/Forms.h"
+#include "toolkit/WindowBackend.h"
 
 namespace {
 TApplication application;

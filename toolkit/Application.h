@@ -1,8 +1,8 @@
 #pragma once
 #include <new>
 
-#include "AnsiString.h"
-#include "Exception.h"
+#include "toolkit/AnsiString.h"
+#include "toolkit/Exception.h"
 
 class TForm;
 class TObject;

@@ -1,6 +1,6 @@
-#include "Backend.h"
+#include "toolkit/Backend.h"
 
-#include "Exception.h"
+#include "toolkit/Exception.h"
 
 namespace {
 Backend* installed = nullptr;

@@ -3,7 +3,7 @@
 // box and the open dialog. That is all the conversion chain asks for, so a program without
 // windows (a fuzzer, a benchmark) gives this alone; one with windows gives a WindowBackend
 // (WindowBackend.h) as well. The core reaches the one in use through CurrentBackend().
-#include "AnsiString.h"
+#include "toolkit/AnsiString.h"
 
 class Backend {
 public:

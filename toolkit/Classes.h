@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "AnsiString.h"
+#include "toolkit/AnsiString.h"
 
 class TObject {
 public:

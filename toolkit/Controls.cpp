@@ -1,6 +1,6 @@
-#include "Controls.h"
+#include "toolkit/Controls.h"
 
-#include "Exception.h"
+#include "toolkit/Exception.h"
 
 TCaption& TCaption::operator=(const AnsiString& text) {
     text_ = text;

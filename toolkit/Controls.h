@@ -1,8 +1,8 @@
 #pragma once
 // The visual components: what a form shows and the user clicks.
-#include "Classes.h"
-#include "Graphics.h"
-#include "WindowBackend.h"
+#include "toolkit/Classes.h"
+#include "toolkit/Graphics.h"
+#include "toolkit/WindowBackend.h"
 
 class TControl;
 

@@ -1,5 +1,5 @@
-#include "Dialogs.h"
+#include "toolkit/Dialogs.h"
 
-#include "Backend.h"
+#include "toolkit/Backend.h"
 
 bool TOpenDialog::Execute() { return CurrentBackend().ExecuteOpenDialog(Filter, FileName); }

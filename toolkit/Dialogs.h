@@ -1,6 +1,6 @@
 #pragma once
-#include "AnsiString.h"
-#include "Classes.h"
+#include "toolkit/AnsiString.h"
+#include "toolkit/Classes.h"
 
 class TOpenDialog : public TComponent {
 public:

@@ -1,4 +1,4 @@
-#include "Encoding.h"
+#include "toolkit/Encoding.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <exception>
 
-#include "AnsiString.h"
+#include "toolkit/AnsiString.h"
 
 class Exception : public std::exception {
 public:

@@ -1,12 +1,12 @@
-#include "Forms.h"
+#include "toolkit/Forms.h"
 
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <string>
 
-#include "Dialogs.h"
-#include "Layout.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Layout.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <vector>
 
-#include "Controls.h"
-#include "WindowBackend.h"
+#include "toolkit/Controls.h"
+#include "toolkit/WindowBackend.h"
 
 class TForm;
 

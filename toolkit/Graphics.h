@@ -3,7 +3,7 @@
 // names as macros (DEFAULT_CHARSET among them), so those appear here under names of our own.
 #include <cstdint>
 
-#include "AnsiString.h"
+#include "toolkit/AnsiString.h"
 
 // 0x00BBGGRR for a colour of its own, or clSystemColor plus the index of a system colour
 // (the platform's GetSysColor numbering).

@@ -1,4 +1,4 @@
-#include "Layout.h"
+#include "toolkit/Layout.h"
 
 #include <cctype>
 #include <sstream>

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "AnsiString.h"
-#include "Exception.h"
+#include "toolkit/AnsiString.h"
+#include "toolkit/Exception.h"
 
 struct TLayoutValue {
     enum class Kind { Integer, String, Identifier, Set };

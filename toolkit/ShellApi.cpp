@@ -1,4 +1,4 @@
-#include "ShellApi.h"
+#include "toolkit/ShellApi.h"
 
 void ShellExecuteA(WindowHandle window, const char* operation, const char* file, const char* parameters,
                    const char* directory, int showCommand) {

@@ -1,7 +1,7 @@
 #pragma once
 // The Windows shell's ShellExecuteA, carried out by the backend in use. The Windows headers
 // declare the same names; this header serves the program's code, which includes none of them.
-#include "WindowBackend.h"
+#include "toolkit/WindowBackend.h"
 
 inline constexpr int SW_SHOWNORMAL = 1;
 

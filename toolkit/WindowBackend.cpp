@@ -1,6 +1,6 @@
-#include "WindowBackend.h"
+#include "toolkit/WindowBackend.h"
 
-#include "Exception.h"
+#include "toolkit/Exception.h"
 
 namespace {
 WindowBackend* installed = nullptr;

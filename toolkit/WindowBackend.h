@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "AnsiString.h"
-#include "Graphics.h"
+#include "toolkit/AnsiString.h"
+#include "toolkit/Graphics.h"
 
 // A window made by the backend (an HWND on Windows); null for none.
 using WindowHandle = void*;

@@ -1,4 +1,4 @@
-#include "BinaryWriter.h"
+#include "vbf/BinaryWriter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,10 +4,10 @@
 // any other: the file has no addresses that could not hold it.
 #include <cstdint>
 
-#include "BlockWriter.h"
-#include "OutputFile.h"
-#include "SinkBuffer.h"
-#include "Status.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/OutputFile.h"
+#include "vbf/SinkBuffer.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

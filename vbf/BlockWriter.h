@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "Container.h"
+#include "vbf/Container.h"
 
 namespace vbf {
 

@@ -1,4 +1,4 @@
-#include "Checksums.h"
+#include "vbf/Checksums.h"
 
 namespace vbf {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "Crc16Folding.h"
+#include "vbf/Crc16Folding.h"
 
 namespace vbf {
 

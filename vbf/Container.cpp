@@ -1,4 +1,4 @@
-#include "Container.h"
+#include "vbf/Container.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Status.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

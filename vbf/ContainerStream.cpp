@@ -1,15 +1,15 @@
-#include "ContainerStream.h"
+#include "vbf/ContainerStream.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
-#include "Checksums.h"
-#include "Container.h"
-#include "Decoders.h"
-#include "FileSystem.h"
-#include "HeaderFields.h"
+#include "vbf/Checksums.h"
+#include "vbf/Container.h"
+#include "vbf/Decoders.h"
+#include "vbf/FileSystem.h"
+#include "vbf/HeaderFields.h"
 
 namespace vbf {
 

@@ -13,10 +13,10 @@
 #include <system_error>
 #include <vector>
 
-#include "BlockWriter.h"
-#include "DataFormat.h"
-#include "Status.h"
-#include "Verification.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/DataFormat.h"
+#include "vbf/Status.h"
+#include "vbf/Verification.h"
 
 namespace vbf {
 

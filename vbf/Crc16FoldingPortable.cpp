@@ -1,7 +1,7 @@
 // Processors without carry-less multiplication here: the tables do all of it.
-#include "Crc16Folding.h"
+#include "vbf/Crc16Folding.h"
 
-#include "Checksums.h"
+#include "vbf/Checksums.h"
 
 namespace vbf {
 

@@ -1,8 +1,8 @@
 // The x86 unit: PCLMULQDQ folds 128 bits at a time, VPCLMULQDQ with AVX-512 four times as
 // many; which of them runs is chosen when the processor is known.
-#include "Crc16Folding.h"
+#include "vbf/Crc16Folding.h"
 
-#include "Checksums.h"
+#include "vbf/Checksums.h"
 
 #include <immintrin.h>
 

@@ -1,7 +1,7 @@
 // CRC-32 by Intel's storage library, which folds with vector carry-less multiplication.
 #include <isa-l/crc.h>
 
-#include "Checksums.h"
+#include "vbf/Checksums.h"
 
 namespace vbf {
 

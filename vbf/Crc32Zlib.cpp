@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "Checksums.h"
+#include "vbf/Checksums.h"
 
 namespace vbf {
 

@@ -1,6 +1,6 @@
-#include "DataFormat.h"
+#include "vbf/DataFormat.h"
 
-#include "HeaderFields.h"
+#include "vbf/HeaderFields.h"
 
 namespace vbf {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Status.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

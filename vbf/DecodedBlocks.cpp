@@ -1,6 +1,6 @@
-#include "DecodedBlocks.h"
+#include "vbf/DecodedBlocks.h"
 
-#include "Decoders.h"
+#include "vbf/Decoders.h"
 
 namespace vbf {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "BlockWriter.h"
-#include "Container.h"
-#include "DataFormat.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/Container.h"
+#include "vbf/DataFormat.h"
 
 namespace vbf {
 

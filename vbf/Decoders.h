@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "DataFormat.h"
-#include "Status.h"
+#include "vbf/DataFormat.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

@@ -1,6 +1,6 @@
-#include "FileIdentity.h"
-#include "FileSystem.h"
-#include "Paths.h"
+#include "vbf/FileIdentity.h"
+#include "vbf/FileSystem.h"
+#include "vbf/Paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "HeaderFields.h"
+#include "vbf/HeaderFields.h"
 
 #include <algorithm>
 #include <cerrno>

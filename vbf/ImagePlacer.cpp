@@ -1,4 +1,4 @@
-#include "ImagePlacer.h"
+#include "vbf/ImagePlacer.h"
 
 #include <algorithm>
 #include <cstring>

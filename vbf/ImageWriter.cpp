@@ -1,4 +1,4 @@
-#include "ImageWriter.h"
+#include "vbf/ImageWriter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 #pragma once
 // The flat image: every block at its address taken modulo 16 MiB, the fill byte between, from
 // address 0 to the largest block end; later blocks win where blocks overlap.
-#include "BlockWriter.h"
-#include "ImagePlacer.h"
-#include "LargeBuffer.h"
-#include "OutputFile.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/ImagePlacer.h"
+#include "vbf/LargeBuffer.h"
+#include "vbf/OutputFile.h"
 
 namespace vbf {
 

@@ -1,4 +1,4 @@
-#include "InputFile.h"
+#include "vbf/InputFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "FileSystem.h"
+#include "vbf/FileSystem.h"
 
 namespace vbf {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "FileSystem.h"
-#include "LargeBuffer.h"
-#include "Status.h"
+#include "vbf/FileSystem.h"
+#include "vbf/LargeBuffer.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

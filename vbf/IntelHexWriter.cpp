@@ -1,4 +1,4 @@
-#include "IntelHexWriter.h"
+#include "vbf/IntelHexWriter.h"
 
 namespace vbf {
 

@@ -5,11 +5,11 @@
 // line ending in a line feed alone.
 #include <cstdint>
 
-#include "BlockWriter.h"
-#include "OutputFile.h"
-#include "SinkBuffer.h"
-#include "Status.h"
-#include "TextRecords.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/OutputFile.h"
+#include "vbf/SinkBuffer.h"
+#include "vbf/Status.h"
+#include "vbf/TextRecords.h"
 
 namespace vbf {
 

@@ -1,8 +1,8 @@
-#include "LargeBuffer.h"
+#include "vbf/LargeBuffer.h"
 
 #include <new>
 
-#include "LargePages.h"
+#include "vbf/LargePages.h"
 
 namespace vbf {
 

@@ -1,4 +1,4 @@
-#include "LargePages.h"
+#include "vbf/LargePages.h"
 
 #include <sys/mman.h>
 

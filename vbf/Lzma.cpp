@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "Decoders.h"
+#include "vbf/Decoders.h"
 
 namespace vbf {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Decoders.h"
+#include "vbf/Decoders.h"
 
 namespace vbf {
 

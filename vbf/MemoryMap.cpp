@@ -1,4 +1,4 @@
-#include "MemoryMap.h"
+#include "vbf/MemoryMap.h"
 
 #include <algorithm>
 #include <functional>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "BlockWriter.h"
+#include "vbf/BlockWriter.h"
 
 namespace vbf {
 

@@ -1,11 +1,11 @@
-#include "OutputFile.h"
+#include "vbf/OutputFile.h"
 
 #include <cerrno>
 #include <chrono>
 #include <random>
 #include <string>
 
-#include "FileSystem.h"
+#include "vbf/FileSystem.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "vbf/Paths.h"
 
 namespace vbf {
 

@@ -1,8 +1,8 @@
-#include "PlacingSink.h"
+#include "vbf/PlacingSink.h"
 
 #include <memory>
 
-#include "MemoryMap.h"
+#include "vbf/MemoryMap.h"
 
 namespace vbf {
 

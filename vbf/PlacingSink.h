@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "BlockWriter.h"
-#include "FileSystem.h"
-#include "Container.h"
-#include "ContainerStream.h"
-#include "PositionedImage.h"
-#include "SplitWriter.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/FileSystem.h"
+#include "vbf/Container.h"
+#include "vbf/ContainerStream.h"
+#include "vbf/PositionedImage.h"
+#include "vbf/SplitWriter.h"
 
 namespace vbf {
 

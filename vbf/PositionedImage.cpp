@@ -1,4 +1,4 @@
-#include "PositionedImage.h"
+#include "vbf/PositionedImage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include <memory>
 #include <system_error>
 
-#include "OutputFile.h"
+#include "vbf/OutputFile.h"
 
 namespace vbf {
 

@@ -1,4 +1,4 @@
-#include "SRecordWriter.h"
+#include "vbf/SRecordWriter.h"
 
 namespace vbf {
 

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "BlockWriter.h"
-#include "OutputFile.h"
-#include "SinkBuffer.h"
-#include "Status.h"
-#include "TextRecords.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/OutputFile.h"
+#include "vbf/SinkBuffer.h"
+#include "vbf/Status.h"
+#include "vbf/TextRecords.h"
 
 namespace vbf {
 

@@ -1,4 +1,4 @@
-#include "SinkBuffer.h"
+#include "vbf/SinkBuffer.h"
 
 #include <cstring>
 

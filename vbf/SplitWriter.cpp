@@ -1,4 +1,4 @@
-#include "SplitWriter.h"
+#include "vbf/SplitWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "FileSystem.h"
+#include "vbf/FileSystem.h"
 
 namespace fs = std::filesystem;
 

@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "BlockWriter.h"
-#include "OutputFile.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/OutputFile.h"
 
 namespace vbf {
 

@@ -1,8 +1,8 @@
-#include "StreamSink.h"
+#include "vbf/StreamSink.h"
 
 #include <cerrno>
 
-#include "FileSystem.h"
+#include "vbf/FileSystem.h"
 
 namespace vbf {
 

@@ -3,7 +3,7 @@
 // of its own. The bytes go out as they are: the stream is switched to binary mode.
 #include <cstdio>
 
-#include "OutputFile.h"
+#include "vbf/OutputFile.h"
 
 namespace vbf {
 

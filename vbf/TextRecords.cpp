@@ -1,4 +1,4 @@
-#include "TextRecords.h"
+#include "vbf/TextRecords.h"
 
 namespace vbf {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <utility>
 
-#include "BlockWriter.h"
-#include "Status.h"
+#include "vbf/BlockWriter.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

@@ -1,7 +1,7 @@
-#include "Verification.h"
+#include "vbf/Verification.h"
 
-#include "Checksums.h"
-#include "HeaderFields.h"
+#include "vbf/Checksums.h"
+#include "vbf/HeaderFields.h"
 
 namespace vbf {
 

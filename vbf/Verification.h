@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DecodedBlocks.h"
+#include "vbf/DecodedBlocks.h"
 
 namespace vbf {
 

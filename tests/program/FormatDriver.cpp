@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "BinaryWriter.h"
-#include "Container.h"
-#include "IntelHexWriter.h"
-#include "MemoryMap.h"
-#include "OutputFile.h"
-#include "SRecordWriter.h"
-#include "StreamSink.h"
+#include "vbf/BinaryWriter.h"
+#include "vbf/Container.h"
+#include "vbf/IntelHexWriter.h"
+#include "vbf/MemoryMap.h"
+#include "vbf/OutputFile.h"
+#include "vbf/SRecordWriter.h"
+#include "vbf/StreamSink.h"
 
 namespace {
 

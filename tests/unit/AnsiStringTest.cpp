@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "AnsiString.h"
-#include "Encoding.h"
-#include "Messages.h"
+#include "toolkit/AnsiString.h"
+#include "toolkit/Encoding.h"
+#include "convert/Messages.h"
 
 namespace {
 

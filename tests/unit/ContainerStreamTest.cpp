@@ -1,6 +1,6 @@
-#include "ContainerStream.h"
-#include "FileSystem.h"
-#include "TestSupport.h"
+#include "vbf/ContainerStream.h"
+#include "vbf/FileSystem.h"
+#include "tests/unit/TestSupport.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Container.h"
-#include "VbfBuilders.h"
+#include "vbf/Container.h"
+#include "tests/unit/VbfBuilders.h"
 
 using namespace std::string_literals;
 

@@ -3,10 +3,10 @@
 #include <functional>
 #include <sstream>
 
-#include "ConsoleBackend.h"
-#include "ConvertCommand.h"
-#include "Dialogs.h"
-#include "TestSupport.h"
+#include "toolkit/console/ConsoleBackend.h"
+#include "convert/ConvertCommand.h"
+#include "toolkit/Dialogs.h"
+#include "tests/unit/TestSupport.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Decoders.h"
+#include "vbf/Decoders.h"
 
 using namespace std::string_literals;
 

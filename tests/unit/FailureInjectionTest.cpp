@@ -12,10 +12,10 @@
 #include <optional>
 #include <set>
 
-#include "ConvertCommand.h"
-#include "FileAccess.h"
-#include "TestSupport.h"
-#include "VbfImage.h"
+#include "convert/ConvertCommand.h"
+#include "convert/FileAccess.h"
+#include "tests/unit/TestSupport.h"
+#include "convert/VbfImage.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;

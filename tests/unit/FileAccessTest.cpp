@@ -1,5 +1,5 @@
-#include "FileAccess.h"
-#include "TestSupport.h"
+#include "convert/FileAccess.h"
+#include "tests/unit/TestSupport.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Checksums.h"
-#include "DataFormat.h"
-#include "DecodedBlocks.h"
-#include "HeaderFields.h"
-#include "VbfBuilders.h"
-#include "Verification.h"
+#include "vbf/Checksums.h"
+#include "vbf/DataFormat.h"
+#include "vbf/DecodedBlocks.h"
+#include "vbf/HeaderFields.h"
+#include "tests/unit/VbfBuilders.h"
+#include "vbf/Verification.h"
 
 namespace {
 

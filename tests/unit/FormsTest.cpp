@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "Application.h"
-#include "ConsoleBackend.h"
-#include "Dialogs.h"
-#include "Forms.h"
-#include "TestSupport.h"
+#include "toolkit/Application.h"
+#include "toolkit/console/ConsoleBackend.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/Forms.h"
+#include "tests/unit/TestSupport.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "Application.h"
-#include "CompiledResources.h"
-#include "MainForm.h"
-#include "StartUp.h"
-#include "TestSupport.h"
+#include "toolkit/Application.h"
+#include "toolkit/console/CompiledResources.h"
+#include "app/MainForm.h"
+#include "app/StartUp.h"
+#include "tests/unit/TestSupport.h"
 
 namespace {
 

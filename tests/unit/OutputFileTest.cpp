@@ -1,8 +1,8 @@
 // The format library's file output: a target is replaced whole or not at all, and files are
 // told apart by what they are rather than by their names.
-#include "FileIdentity.h"
-#include "OutputFile.h"
-#include "TestSupport.h"
+#include "vbf/FileIdentity.h"
+#include "vbf/OutputFile.h"
+#include "tests/unit/TestSupport.h"
 
 #include <iterator>
 #include <regex>

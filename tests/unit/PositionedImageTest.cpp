@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "PositionedImage.h"
+#include "vbf/PositionedImage.h"
 
 namespace {
 

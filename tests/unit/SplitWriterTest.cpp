@@ -1,6 +1,6 @@
 // One file per block: names by address in file order, and all of a run's files or none.
-#include "SplitWriter.h"
-#include "TestSupport.h"
+#include "vbf/SplitWriter.h"
+#include "tests/unit/TestSupport.h"
 
 #include <set>
 

@@ -1,6 +1,6 @@
 // Output to an open stream (standard output): bytes unchanged, failures reported.
-#include "StreamSink.h"
-#include "TestSupport.h"
+#include "vbf/StreamSink.h"
+#include "tests/unit/TestSupport.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "Backend.h"
-#include "Encoding.h"
-#include "Exception.h"
-#include "VbfBuilders.h"
-#include "WindowBackend.h"
+#include "toolkit/Backend.h"
+#include "toolkit/Encoding.h"
+#include "toolkit/Exception.h"
+#include "tests/unit/VbfBuilders.h"
+#include "toolkit/WindowBackend.h"
 
 class RecordingBackend : public Backend, public WindowBackend {
 public:

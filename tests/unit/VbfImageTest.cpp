@@ -2,9 +2,9 @@
 #include <cstring>
 #include <utility>
 
-#include "Messages.h"
-#include "TestSupport.h"
-#include "VbfImage.h"
+#include "convert/Messages.h"
+#include "tests/unit/TestSupport.h"
+#include "convert/VbfImage.h"
 
 using namespace std::string_literals;
 

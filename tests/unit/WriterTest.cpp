@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "BinaryWriter.h"
-#include "IntelHexWriter.h"
-#include "SRecordWriter.h"
+#include "vbf/BinaryWriter.h"
+#include "vbf/IntelHexWriter.h"
+#include "vbf/SRecordWriter.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "Exception.h"
-#include "Forms.h"
-#include "Win32Backend.h"
-#include "WindowDriver.h"
+#include "toolkit/Exception.h"
+#include "toolkit/Forms.h"
+#include "toolkit/win32/Win32Backend.h"
+#include "tests/windows/WindowDriver.h"
 
 namespace {
 

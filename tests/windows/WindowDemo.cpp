@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "WindowDriver.h"
+#include "tests/windows/WindowDriver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "WindowDriver.h"
+#include "tests/windows/WindowDriver.h"
 
 #include <algorithm>
 #include <filesystem>

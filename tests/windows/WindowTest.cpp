@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "VbfBuilders.h"
-#include "WindowDriver.h"
+#include "tests/unit/VbfBuilders.h"
+#include "tests/windows/WindowDriver.h"
 
 namespace {
 

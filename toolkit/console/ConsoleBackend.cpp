@@ -1,12 +1,12 @@
-#include "ConsoleBackend.h"
+#include "toolkit/console/ConsoleBackend.h"
 
 #include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "../Encoding.h"
-#include "../Exception.h"
+#include "toolkit/Encoding.h"
+#include "toolkit/Exception.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "../Backend.h"
-#include "../WindowBackend.h"
+#include "toolkit/Backend.h"
+#include "toolkit/WindowBackend.h"
 
 class ConsoleBackend : public Backend, public WindowBackend {
 public:

@@ -1,4 +1,4 @@
-#include "Win32Backend.h"
+#include "toolkit/win32/Win32Backend.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../Exception.h"
+#include "toolkit/Exception.h"
 
 namespace {
 

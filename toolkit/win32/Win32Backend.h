@@ -3,8 +3,8 @@
 // through the wide-character Win32 API. The program's texts are Windows-1251 bytes and are
 // converted from that code page, so Cyrillic reads correctly whatever the system's ANSI code
 // page is.
-#include "../Backend.h"
-#include "../WindowBackend.h"
+#include "toolkit/Backend.h"
+#include "toolkit/WindowBackend.h"
 
 class Win32Backend : public Backend, public WindowBackend {
 public:
