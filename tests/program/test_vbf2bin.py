@@ -557,6 +557,18 @@ class FormatsTest(ProgramTest):
                               " at real addresses; use -f ihex, srec or split\n")
         self.assertEqual(self.images(), [])
 
+    def test_real_address_binary_of_exactly_a_gigabyte(self):
+        """The largest span converts whole, up to its last byte (a zero fill keeps it sparse)."""
+        self.write("ecu.vbf", vbfgen.vbf([(0x00000000, b"\x01"), (0x3FFFFFFF, b"\x02")]))
+        status, out, err = self.run_program("-f", "bin", "--fill", "0", "ecu.vbf")
+        self.assertEqual((status, err), (0, ""))
+        image = self.dir / "ecu.bin"
+        self.assertEqual(image.stat().st_size, 1 << 30)
+        with open(image, "rb") as binary:
+            self.assertEqual(binary.read(1), b"\x01")
+            binary.seek(-1, os.SEEK_END)
+            self.assertEqual(binary.read(1), b"\x02")
+
     def test_overlap_warnings_say_what_each_format_makes_of_them(self):
         overlapping = [(0x100, b"\x11" * 16), (0x108, b"\x22" * 16)]
         in_image_alone = [(0x00001000, b"\x11" * 4), (0x01001000, b"\x22" * 2)]
@@ -581,16 +593,21 @@ class FormatsTest(ProgramTest):
                 self.assertEqual((status, err), (0, f"vbf2bin: ecu.vbf: warning: {warning}\n" if warning else ""))
 
     def test_one_file_per_block(self):
-        blocks = [(0x1000, b"one"), (0x2000, b"two"), (0x1000, b"again")]
-        self.write("in/ecu.vbf", vbfgen.vbf(blocks))
-        (self.dir / "out").mkdir()
-        status, out, err = self.run_program("-f", "split", "-o", "out", "in/ecu.vbf")
-        self.assertEqual(status, 0, err)
-        names = ["ecu_00001000.bin", "ecu_00002000.bin", "ecu_00001000_2.bin"]
-        self.assertEqual(out, "".join(f"in/ecu.vbf -> out/{name} ({len(data)} bytes)\n"
-                                      for name, (_, data) in zip(names, blocks)))
-        for name, (_, data) in zip(names, blocks):
-            self.assertEqual((self.dir / "out" / name).read_bytes(), data)
+        cases = [([(0x1000, b"one"), (0x2000, b"two"), (0x1000, b"again")],
+                  ["ecu_00001000.bin", "ecu_00002000.bin", "ecu_00001000_2.bin"]),
+                 ([(0x1000, b"one"), (0x1000, b"next to it")], ["ecu_00001000.bin", "ecu_00001000_2.bin"])]
+        for blocks, names in cases:
+            with self.subTest(names=names):
+                self.setUp()
+                self.write("in/ecu.vbf", vbfgen.vbf(blocks))
+                (self.dir / "out").mkdir()
+                status, out, err = self.run_program("-f", "split", "-o", "out", "in/ecu.vbf")
+                self.assertEqual(status, 0, err)
+                self.assertEqual(out, "".join(f"in/ecu.vbf -> out/{name} ({len(data)} bytes)\n"
+                                              for name, (_, data) in zip(names, blocks)))
+                self.assertEqual(sorted(p.name for p in (self.dir / "out").iterdir()), sorted(names))
+                for name, (_, data) in zip(names, blocks):
+                    self.assertEqual((self.dir / "out" / name).read_bytes(), data)
 
 
 class StreamsTest(ProgramTest):

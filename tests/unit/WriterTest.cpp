@@ -203,6 +203,17 @@ TEST(BinaryWriter, RefusesASpanOverOneGiB) {
     EXPECT_EQ(vbf::BinaryWriter::Check(0xFFFFFFF0, 0x100000010), vbf::Status::Ok);
 }
 
+// The image ends where the caller says, an empty block's end past the data included: the
+// fill runs to there.
+TEST(BinaryWriter, FillsUpToItsEndPastTheLastData) {
+    MemorySink sink;
+    const std::unique_ptr<vbf::BlockWriter> writer = Binary(0x5A)(sink, 0x10, 0x20);
+    const unsigned char data[] = {1, 2};
+    writer->Write({0x12, data, sizeof data, data + sizeof data});
+    EXPECT_FALSE(writer->Commit());
+    EXPECT_EQ(sink.bytes, "\x5A\x5A\x01\x02" + std::string(12, '\x5A'));
+}
+
 TEST(TextFormats, RefuseDataPast0xFFFFFFFF) {
     for (const auto check : {&vbf::IntelHexWriter::Check, &vbf::SRecordWriter::Check}) {
         EXPECT_EQ(check(0x100000000), vbf::Status::Ok);
