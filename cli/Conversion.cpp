@@ -53,39 +53,47 @@ bool Converter::Convert(const std::string& file) {
     }
     input_ = IdentityOfInput(file);
     const std::string output = SingleOutputName(options_, file);
+    if (file == "-") {
+        vbf::platform::SetBinaryMode(stdin);
+        return ConvertReadOnce(file, stdin, output);
+    }
+    const fs::path path = fs::u8path(file);
     std::error_code error;
-    if (file != "-") {
-        const fs::path path = fs::u8path(file);
-        if (!fs::is_regular_file(path, error)) {  // a folder or a device: refused by the reading
-            return ConvertInMemory(file, LoadInput(file));
-        }
-        const vbf::platform::OpenedFile opened(vbf::platform::OpenForReading(path, error));
-        if (!opened) {
-            Complain(file, OpenRefusal(error));
-            return false;
-        }
-        const std::uintmax_t size = fs::file_size(path, error);
-        return ConvertStream({file, opened.get(), error ? 0 : size}, output);
-    }
-    vbf::platform::SetBinaryMode(stdin);
-    if (options_.format->positioned && !options_.format->spanFirst && output != "-") {
-        return ConvertStream({file, stdin, std::nullopt}, output);  // the image needs one reading
-    }
-    // The other ways may read the input twice, or again into memory: standard input is kept
-    // in a temporary file first, or read into memory where the system gives no such file.
-    const vbf::SpooledInput spooled = vbf::SpoolStream(stdin);
-    if (!spooled.file) {
+    const fs::file_status status = fs::status(path, error);
+    if (fs::is_directory(status)) {  // refused by the reading, in its words
         return ConvertInMemory(file, LoadInput(file));
+    }
+    const vbf::platform::OpenedFile opened(vbf::platform::OpenForReading(path, error));
+    if (!opened) {
+        Complain(file, OpenRefusal(error));
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {  // a named pipe, <(...), a device: as standard input
+        return ConvertReadOnce(file, opened.get(), output);
+    }
+    const std::uintmax_t size = fs::file_size(path, error);
+    return ConvertStream({file, opened.get(), error ? 0 : size}, output);
+}
+
+bool Converter::ConvertReadOnce(const std::string& file, std::FILE* stream, const std::string& output) {
+    if (options_.format->positioned && !options_.format->spanFirst && output != "-") {
+        return ConvertStream({file, stream, std::nullopt}, output);  // the image needs one reading
+    }
+    // The other ways may read the input twice, or again into memory: it is kept in a
+    // temporary file first, or read into memory where the system gives no such file.
+    const vbf::SpooledInput spooled = vbf::SpoolStream(stream);
+    if (!spooled.file) {
+        return ConvertInMemory(file, LoadStream(stream));
     }
     if (spooled.status == vbf::Status::ReadFailed) {
         Complain(file, ReadRefusal(spooled.error));
         return false;
     }
     if (spooled.status == vbf::Status::OpenFailed) {
-        Complain(file, "cannot keep standard input in a temporary file: " + spooled.error.message());
+        Complain(file, "cannot keep the input in a temporary file: " + spooled.error.message());
         return false;
     }
-    return ConvertStream({file, spooled.file.get(), spooled.length}, output);
+    return ConvertStream({file, spooled.file.get(), spooled.length, /*spooled=*/true}, output);
 }
 
 bool Converter::ConvertStream(const Input& input, const std::string& output) {
@@ -219,7 +227,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     std::optional<vbf::SetAsideSink> setAside;
     if (stream.Delivered() && !shape.InOrderApart()) {
         setAside.emplace(format.realAddresses);
-        if (!setAside->Opened() && file != "-") {
+        if (!setAside->Opened() && !input.spooled) {
             return ConvertInMemory(file, LoadInput(file));
         }
     }
@@ -277,9 +285,9 @@ bool Converter::ReadAgain(const Input& input, const vbf::StreamedContainer& firs
 
 vbf::StreamOptions Converter::ReadingOf(const Input& input) const {
     vbf::StreamOptions reading;
-    // Large stored blocks of a file may then be copied by the system, unread; standard input
-    // kept in a temporary file has been read whole already.
-    if (!options_.verify && input.size && input.name != "-") {
+    // Large stored blocks of a file may then be copied by the system, unread; an input kept
+    // in a temporary file has been read whole already.
+    if (!options_.verify && input.size && !input.spooled) {
         reading.copyUnreadWithin = *input.size;
     }
     return reading;

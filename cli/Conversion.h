@@ -33,8 +33,11 @@ private:
         std::string name;                   // a path, or "-" for standard input
         std::FILE* file;                    // open, at its start
         std::optional<std::uint64_t> size;  // of an input that can be read again
+        bool spooled = false;               // read once, and kept in a temporary file: `file`
     };
 
+    // An input that can be read only once: standard input, a named pipe, a device.
+    bool ConvertReadOnce(const std::string& file, std::FILE* stream, const std::string& output);
     bool ConvertStream(const Input& input, const std::string& output);
     // One file per block, each written as its block is read.
     bool WriteBlockFiles(const Input& input);

@@ -165,19 +165,21 @@ void PrintOverlaps(std::ostream& out, const std::optional<std::vector<vbf::DataB
 }  // namespace
 
 InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator) {
-    const bool pipe = file == "-";
+    const bool standardInput = file == "-";
+    const std::filesystem::path path = std::filesystem::u8path(file);
     std::error_code error;
-    const vbf::platform::OpenedFile opened(
-        pipe ? nullptr : vbf::platform::OpenForReading(std::filesystem::u8path(file), error));
-    if (!pipe && !opened) {
+    const vbf::platform::OpenedFile opened(standardInput ? nullptr : vbf::platform::OpenForReading(path, error));
+    if (!standardInput && !opened) {
         Complain(file, OpenRefusal(error));
         return {};
     }
-    std::FILE* const input = pipe ? stdin : opened.get();
+    std::FILE* const input = standardInput ? stdin : opened.get();
     vbf::platform::SetBinaryMode(input);
-    // A pipe cannot be read again to name overlapping blocks: the blocks' places are kept.
+    // Standard input, a named pipe, <(...), a device: read once, so the blocks' places are kept
+    // to name overlapping blocks.
+    const bool once = standardInput || !std::filesystem::is_regular_file(path, error);
     std::deque<vbf::Extent> extents;
-    InfoPrinter printer(out, separator + EscapeControls(file) + "\n", pipe ? &extents : nullptr);
+    InfoPrinter printer(out, separator + EscapeControls(file) + "\n", once ? &extents : nullptr);
     const vbf::StreamedContainer stream = vbf::StreamContainer(input, printer);
     const std::optional<std::string> refusal = StreamRefusal(stream);
     if (!printer.Started() && (stream.status == vbf::Status::ReadFailed || stream.status == vbf::Status::EmptyFile)) {
@@ -192,7 +194,7 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
         out << "  warning: " << TrailingBytes(stream.trailingBytes) << '\n';
     }
     if (printer.Overlapping()) {
-        PrintOverlaps(out, pipe ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, stream));
+        PrintOverlaps(out, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, stream));
     }
     printer.PrintImage();
     if (refusal) {

@@ -121,10 +121,12 @@ std::string Hex(std::uint64_t value, int digits) {
     return text.str();
 }
 
-LoadedInput LoadInput(const std::string& file) {
+namespace {
+
+// The checks of an input read whole, as far as they go.
+LoadedInput Examine(vbf::InputFile file) {
     LoadedInput input;
-    input.file = file == "-" ? vbf::ReadStandardInput(kInputSizeLimit)
-                             : vbf::ReadInputFile(std::filesystem::u8path(file), kInputSizeLimit);
+    input.file = std::move(file);
     if (input.file.status != vbf::Status::Ok) {
         input.refusal = FileRefusal(input.file.status, input.file.error);
         return input;
@@ -161,6 +163,14 @@ LoadedInput LoadInput(const std::string& file) {
     }
     return input;
 }
+
+}  // namespace
+
+LoadedInput LoadInput(const std::string& file) {
+    return Examine(vbf::ReadInputFile(std::filesystem::u8path(file), kInputSizeLimit));
+}
+
+LoadedInput LoadStream(std::FILE* stream) { return Examine(vbf::ReadStream(stream, kInputSizeLimit)); }
 
 std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
                                             const std::optional<vbf::FileChecksumCheck>& fileChecksum) {

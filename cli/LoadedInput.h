@@ -30,8 +30,10 @@ struct LoadedInput {
     }
 };
 
-// Reads `file` ("-": standard input) and takes it as far as it goes.
+// Reads the file `file` and takes it as far as it goes.
 LoadedInput LoadInput(const std::string& file);
+// The same for `stream`, read to its end: standard input, a pipe.
+LoadedInput LoadStream(std::FILE* stream);
 
 // Why a file read in one pass cannot be converted, in LoadInput's words; none when it can.
 std::optional<std::string> StreamRefusal(const vbf::StreamedContainer& stream);

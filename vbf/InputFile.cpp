@@ -37,15 +37,15 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLim
     return input;
 }
 
-InputFile ReadStandardInput(std::uint64_t sizeLimit) {
+InputFile ReadStream(std::FILE* stream, std::uint64_t sizeLimit) {
     InputFile input;
-    platform::SetBinaryMode(stdin);
+    platform::SetBinaryMode(stream);
     std::vector<unsigned char> bytes;
     constexpr std::size_t kChunk = std::size_t{1} << 16;
     for (;;) {
         const std::size_t had = bytes.size();
         bytes.resize(had + kChunk);
-        const std::size_t got = std::fread(bytes.data() + had, 1, kChunk, stdin);
+        const std::size_t got = std::fread(bytes.data() + had, 1, kChunk, stream);
         bytes.resize(had + got);
         if (bytes.size() >= sizeLimit) {
             input.status = Status::FileTooLarge;
@@ -55,7 +55,7 @@ InputFile ReadStandardInput(std::uint64_t sizeLimit) {
             break;
         }
     }
-    if (std::ferror(stdin)) {
+    if (std::ferror(stream)) {
         input.status = Status::ReadFailed;
         input.error = platform::LastError();
     } else if (bytes.empty()) {

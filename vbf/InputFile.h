@@ -22,9 +22,9 @@ struct InputFile {
 // allocated; a file that grows while it is read gives the bytes it had when measured.
 InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLimit);
 
-// Reads standard input to its end, in binary mode; inputs of `sizeLimit` bytes or more are
-// refused once that many have arrived.
-InputFile ReadStandardInput(std::uint64_t sizeLimit);
+// Reads `stream` (standard input, a pipe) to its end, in binary mode; inputs of `sizeLimit`
+// bytes or more are refused once that many have arrived.
+InputFile ReadStream(std::FILE* stream, std::uint64_t sizeLimit);
 
 // An input that cannot be read twice, copied into a temporary file that goes when closed.
 struct SpooledInput {

@@ -675,6 +675,45 @@ class StreamsTest(ProgramTest):
                                     done.stderr.decode().replace("out.vbf:", "-:")))
                 self.assertEqual(results[0], results[1])
 
+    def test_a_named_pipe_and_process_substitution_read_as_the_file(self):
+        """Inputs that can be read only once, and whose size no one knows, convert in every
+        format as the file does, and the report of one is the file's report."""
+        blocks = [(0x2000, b"abc"), (0x1000, b"xyz")]  # out of order, apart
+        self.write("in.vbf", vbfgen.vbf(blocks))
+        fifo = self.dir / "pipe.vbf"
+        os.mkfifo(fifo)
+
+        def through(source, *args):
+            """Runs the program on `source`: the file, "fifo" (fed by another process) or
+            "substitution" (bash's <(cat ...)); its exit status, output and messages."""
+            command = [PROGRAM, *args]
+            if source == "substitution":
+                command = ["bash", "-c", " ".join(command) + " <(cat in.vbf)"]
+            else:
+                command.append("pipe.vbf" if source == "fifo" else "in.vbf")
+            writer = subprocess.Popen(["sh", "-c", "cat in.vbf > pipe.vbf"], cwd=self.dir) if source == "fifo" \
+                else None
+            done = subprocess.run(command, cwd=self.dir, capture_output=True, timeout=60)
+            if writer:
+                writer.wait(timeout=60)
+            return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+        for fmt in ("image", "bin", "ihex", "srec", "split"):
+            with self.subTest(format=fmt):
+                made = []
+                for source in ("file", "fifo", "substitution"):
+                    status, _, err = through(source, "-f", fmt, "-O", "out")
+                    self.assertEqual((status, err), (0, ""))
+                    outputs = sorted(self.dir.glob("out*"))
+                    made.append({path.name: path.read_bytes() for path in outputs})
+                    for path in outputs:
+                        path.unlink()
+                self.assertEqual(made[1], made[0])
+                self.assertEqual(made[2], made[0])
+        reports = [through(source, "--info")[1].split("\n", 1)[1] for source in ("file", "fifo", "substitution")]
+        self.assertNotIn("overlap", reports[0])
+        self.assertEqual(reports[1:], [reports[0]] * 2)
+
     def test_output_path(self):
         self.write("in/ecu.vbf", GOOD)
         self.assertEqual(self.run_program("-O", "elsewhere.img", "in/ecu.vbf"),
