@@ -7,7 +7,7 @@
 
 #include "vbf/FileSystem.h"
 #include "vbf/BinaryWriter.h"
-#include "vbf/PlacingSink.h"
+#include "vbf/PlacingHandler.h"
 #include "cli/LoadedInput.h"
 #include "cli/Messages.h"
 #include "vbf/MemoryMap.h"
@@ -106,7 +106,7 @@ bool Converter::ConvertStream(const Input& input, const std::string& output) {
 bool Converter::WriteBlockFiles(const Input& input) {
     const std::string& file = input.name;
     vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
-    vbf::BlockFilesSink sink(writer);
+    vbf::BlockFilesHandler sink(writer);
     const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, ReadingOf(input));
     if (!AcceptStream(file, stream)) {
         return false;
@@ -158,7 +158,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     // An input read once cannot be read again to name overlapping blocks: the blocks'
     // places are kept.
     std::deque<vbf::Extent> extents;
-    vbf::PlacingSink sink(format.realAddresses, once ? &extents : nullptr);
+    vbf::PlacingHandler sink(format.realAddresses, once ? &extents : nullptr);
     if (!out->cannotOpen) {
         sink.WriteTo(out->image, base, limit);
     }
@@ -175,7 +175,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     }
     if (sink.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
         out = std::make_unique<InPlace>(output, options_.fill);
-        vbf::PlacingSink again(format.realAddresses);
+        vbf::PlacingHandler again(format.realAddresses);
         if (!out->cannotOpen) {
             again.WriteTo(out->image, shape.Start(), limit);
         }
@@ -216,7 +216,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         out = OpenSink(output, error);
         writer = format.makeWriter(*out, 0, 0, settings);
     }
-    vbf::PlacingSink sink(format.realAddresses);
+    vbf::PlacingHandler sink(format.realAddresses);
     if (writer && !error) {
         sink.WriteTo(*writer);
     }
@@ -224,7 +224,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     const vbf::DataShape& shape = sink.Shape();
     // Blocks out of address order are read again, their data set aside to be written in order;
     // where the system gives no temporary file for it, a file is read into memory instead.
-    std::optional<vbf::SetAsideSink> setAside;
+    std::optional<vbf::SetAsideHandler> setAside;
     if (stream.Delivered() && !shape.InOrderApart()) {
         setAside.emplace(format.realAddresses);
         if (!setAside->Opened() && !input.spooled) {
@@ -253,7 +253,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
                 return false;
             }
         } else if (!error) {
-            vbf::PlacingSink again(format.realAddresses);
+            vbf::PlacingHandler again(format.realAddresses);
             again.WriteTo(*writer);
             if (!ReadAgain(input, stream, again, [&] { return again.Shape() == shape; })) {
                 return false;
@@ -273,7 +273,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     return true;
 }
 
-bool Converter::ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockDataSink& sink,
+bool Converter::ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockHandler& sink,
                           const std::function<bool()>& sameData) {
     if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
         Complain(input.name, ReadRefusal(cannotSeek));

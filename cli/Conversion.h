@@ -53,7 +53,7 @@ private:
     bool WriteInOrder(const Input& input, const std::string& output);
     // Reads `input` again into `sink`; whether it read as it did the first time, giving
     // `first`, and `sameData` (if given) holds after it.
-    bool ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockDataSink& sink,
+    bool ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockHandler& sink,
                    const std::function<bool()>& sameData = nullptr);
     // Inputs that are not files, and standard input where the system gives no temporary file
     // to keep it in: from the input held in memory.

@@ -15,7 +15,7 @@
 #include "cli/LoadedInput.h"
 #include "cli/Messages.h"
 #include "cli/Outputs.h"
-#include "vbf/PlacingSink.h"
+#include "vbf/PlacingHandler.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ std::string TrailerVerdict(const vbf::TrailerCheck& trailer) {
 }
 
 // The header and the blocks, printed as they pass, and what the blocks make.
-class InfoPrinter : public vbf::BlockDataSink {
+class InfoPrinter : public vbf::BlockHandler {
 public:
-    // `title`: what comes before the rest, once. `extents`: see vbf::PlacingSink.
+    // `title`: what comes before the rest, once. `extents`: see vbf::PlacingHandler.
     InfoPrinter(std::ostream& out, std::string title, std::deque<vbf::Extent>* extents)
         : out_(out), title_(std::move(title)), places_(/*realAddresses=*/true, extents),
           imagePlaces_(/*realAddresses=*/false) {}
@@ -88,11 +88,11 @@ public:
                  << (compressed_ ? "     decoded" : "") << "  trailer  computed\n";
         }
         out_ << "  " << std::setw(5) << rows_ << "  " << Hex(block.fileOffset, 8) << "   " << Hex(block.address, 8)
-             << "  " << Hex(block.address & vbf::kImageAddressMask, 8) << "  " << std::setw(10) << storedLength;
+             << "  " << Hex(vbf::ImageOffset(block.address), 8) << "  " << std::setw(10) << storedLength;
         if (compressed_) out_ << "  " << std::setw(10) << decodedLength_;
         out_ << "  " << std::left << std::setw(7) << (trailer.Whole() ? Hex(trailer.stored, 4) : "-") << "  "
              << std::setw(8) << Hex(trailer.computed, 4) << std::right << "  " << TrailerVerdict(trailer) << '\n';
-        imageLength_ = std::max(imageLength_, (block.address & vbf::kImageAddressMask) + decodedLength_);
+        imageLength_ = std::max(imageLength_, vbf::ImageOffset(block.address) + decodedLength_);
         if (decodedLength_ > 0) {
             low_ = std::min<std::uint64_t>(low_, block.address);
             high_ = std::max<std::uint64_t>(high_, block.address + decodedLength_ - 1);
@@ -119,8 +119,8 @@ public:
 private:
     std::ostream& out_;
     const std::string title_;
-    vbf::PlacingSink places_;
-    vbf::PlacingSink imagePlaces_;
+    vbf::PlacingHandler places_;
+    vbf::PlacingHandler imagePlaces_;
     bool started_ = false;
     bool compressed_ = false;
     std::size_t rows_ = 0;

@@ -12,7 +12,6 @@ namespace {
 // An input is read whole only when it arrives through a pipe or goes to a format that
 // writes in address order, and then as large as memory allows.
 constexpr std::uint64_t kInputSizeLimit = SIZE_MAX;
-constexpr std::uint64_t kImageHeadroom = std::uint64_t{1} << 24;
 
 std::string Reason(const std::error_code& error) { return error.message(); }
 
@@ -124,14 +123,14 @@ std::string Hex(std::uint64_t value, int digits) {
 namespace {
 
 // The checks of an input read whole, as far as they go.
-LoadedInput Examine(vbf::InputFile file) {
+LoadedInput Examine(vbf::WholeInput file) {
     LoadedInput input;
     input.file = std::move(file);
     if (input.file.status != vbf::Status::Ok) {
         input.refusal = FileRefusal(input.file.status, input.file.error);
         return input;
     }
-    input.scan = vbf::ScanContainer(input.Bytes(), input.file.length, input.file.length + kImageHeadroom);
+    input.scan = vbf::ScanContainer(input.Bytes(), input.file.length, input.file.length + vbf::kImageHeadroom);
     // As for a file read in one pass, no header runs longer than that holds.
     if (input.scan.headerEnd > vbf::kLongestHeader ||
         (input.scan.status == vbf::Status::HeaderNotFound && input.file.length > vbf::kLongestHeader)) {

@@ -9,11 +9,11 @@
 #include "vbf/ContainerStream.h"
 #include "vbf/DataFormat.h"
 #include "vbf/DecodedBlocks.h"
-#include "vbf/InputFile.h"
+#include "vbf/WholeInput.h"
 #include "vbf/Verification.h"
 
 struct LoadedInput {
-    vbf::InputFile file;
+    vbf::WholeInput file;
     vbf::BlockScan scan;
     vbf::DataFormat format;
     vbf::DecodedBlocks decoded;

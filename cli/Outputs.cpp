@@ -105,7 +105,7 @@ std::vector<vbf::Overlap> OverlapsOf(const std::vector<vbf::DataBlock>& blocks, 
 std::string DescribeOverlap(const std::vector<vbf::DataBlock>& blocks, const vbf::Overlap& overlap, bool inImage) {
     const auto at = [&](std::size_t block) {
         const std::uint64_t address = blocks[block - 1].address;
-        const std::uint64_t offset = address & vbf::kImageAddressMask;
+        const std::uint64_t offset = vbf::ImageOffset(address);
         return "block " + std::to_string(block) + " at " + Hex(address, 8) +
                (inImage && offset != address ? " (image offset " + Hex(offset, 6) + ")" : "");
     };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "toolkit/AnsiString.h"
+#include "vbf/Container.h"
 #include "vbf/LargeBuffer.h"
 
 class TOpenDialog;
@@ -13,9 +14,8 @@ class TOpenDialog;
 extern vbf::LargeArray InputBuffer;
 extern vbf::LargeArray ImageBuffer;
 
-// The image capacity is the input length plus this. An address places below 16 MiB and no
-// block holds more than the file, so every block of a well-formed file fits.
-inline constexpr uint32_t kImageHeadroom = uint32_t{1} << 24;
+// The image capacity is the input length plus this: every block of a well-formed file fits.
+using vbf::kImageHeadroom;
 
 // Measures `path` and loads it whole into InputBuffer.
 bool LoadInput(const AnsiString& path, uint32_t& inputLength);

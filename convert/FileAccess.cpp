@@ -6,6 +6,7 @@
 
 #include "toolkit/Application.h"
 #include "vbf/FileIdentity.h"
+#include "vbf/FileSystem.h"
 #include "vbf/LargeBuffer.h"
 #include "convert/Messages.h"
 #include "vbf/OutputFile.h"
@@ -17,22 +18,17 @@ constexpr size_t kReadChunk = size_t{1} << 18;
 
 void Show(const char* text, const char* caption) { Application->MessageBox(text, caption, 0); }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using InputFile = std::unique_ptr<std::FILE, FileCloser>;
-
 // A named pipe, a socket or a device is not opened at all: opening a pipe waits for a writer
 // that may never come, and measuring then reading it would take two different streams of
 // bytes. A folder still opens where the system lets it, and fails when read.
-InputFile OpenForReading(const AnsiString& path) {
+vbf::platform::OpenedFile OpenForReading(const AnsiString& path) {
     std::error_code unknown;
     const std::filesystem::file_status status = std::filesystem::status(vbf::PathFromNarrow(path.str()), unknown);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
         !std::filesystem::is_directory(status)) {
         return nullptr;
     }
-    return InputFile(std::fopen(path.c_str(), "rb"));
+    return vbf::platform::OpenedFile(std::fopen(path.c_str(), "rb"));
 }
 
 enum class CountResult { Counted, ReadFailed, TooLarge };
@@ -62,7 +58,7 @@ void GetFileLength(const AnsiString& path, uint32_t& length) {
     uint32_t count = 0;
     CountResult result;
     {
-        const InputFile file = OpenForReading(path);
+        const vbf::platform::OpenedFile file = OpenForReading(path);
         if (!file) {
             Show(kErrorOpenFile, kCaptionMessage);
             return;
@@ -85,7 +81,7 @@ unsigned char LoadFile(const AnsiString& path, unsigned char* buffer, uint32_t l
     using namespace Messages;
     size_t items;
     {
-        const InputFile file = OpenForReading(path);
+        const vbf::platform::OpenedFile file = OpenForReading(path);
         if (!file) {
             Show(kErrorOpenFile, kCaptionMessage);
             return 1;

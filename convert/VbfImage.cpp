@@ -46,7 +46,7 @@ unsigned char VbfToImage(const unsigned char* input, uint32_t inputLength, unsig
     vbf::ImagePlacer placer(image, scan.imageLength);
     size_t i = 0;
     vbf::ForEachBlock(input, inputLength, scan, [&](const vbf::BlockRecord& block) {
-        placer.Place(block.address & vbf::kImageAddressMask, block.data, block.length, input + inputLength);
+        placer.Place(vbf::ImageOffset(block.address), block.data, block.length, input + inputLength);
         table[i++] = {block.address, block.length, block.data};
     });
     BlockTable = std::move(table);

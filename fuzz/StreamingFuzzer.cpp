@@ -24,7 +24,7 @@
 #include "vbf/ImageWriter.h"
 #include "vbf/IntelHexWriter.h"
 #include "vbf/MemoryMap.h"
-#include "vbf/PlacingSink.h"
+#include "vbf/PlacingHandler.h"
 #include "vbf/PositionedImage.h"
 #include "vbf/SRecordWriter.h"
 #include "vbf/TextRecords.h"
@@ -75,7 +75,7 @@ InMemory Build(const unsigned char* data, std::size_t size) {
     return built;
 }
 
-vbf::StreamedContainer Stream(const uint8_t* data, size_t size, vbf::BlockDataSink& sink) {
+vbf::StreamedContainer Stream(const uint8_t* data, size_t size, vbf::BlockHandler& sink) {
     std::FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     Require(input != nullptr, "fmemopen failed");
     vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, {kDecodedLimit, 0});
@@ -97,18 +97,18 @@ std::vector<unsigned char> WrittenInMemory(const vbf::MemoryMap& memory, const M
 // their data set aside.
 void CompareInOrder(const uint8_t* data, size_t size, const vbf::MemoryMap& memory, const MakeWriter& make,
                     const char* differ) {
-    vbf::PlacingSink survey(/*realAddresses=*/true);
+    vbf::PlacingHandler survey(/*realAddresses=*/true);
     Stream(data, size, survey);
     Require(survey.Shape().Start() == memory.Start() && survey.Shape().End() == memory.End(), "the spans differ");
     MemoryFile streamed;
     const std::unique_ptr<vbf::BlockWriter> writer = make(streamed);
     if (survey.Shape().InOrderApart()) {
-        vbf::PlacingSink sink(/*realAddresses=*/true);
+        vbf::PlacingHandler sink(/*realAddresses=*/true);
         sink.WriteTo(*writer);
         Stream(data, size, sink);
         Require(!sink.Misplaced(), "blocks in order were taken out of order");
     } else {
-        vbf::SetAsideSink setAside(/*realAddresses=*/true);
+        vbf::SetAsideHandler setAside(/*realAddresses=*/true);
         Stream(data, size, setAside);
         Require(!setAside.WriteInOrder(*writer), "the data set aside could not be read back");
     }
@@ -123,7 +123,7 @@ void CompareBinaryInPlace(const uint8_t* data, size_t size, const vbf::MemoryMap
     for (const std::optional<std::uint64_t>& base : bases) {
         MemoryFile streamed;
         vbf::PositionedImage image(streamed, fill);
-        vbf::PlacingSink sink(/*realAddresses=*/true);
+        vbf::PlacingHandler sink(/*realAddresses=*/true);
         sink.WriteTo(image, base, kLargestSpan);
         Stream(data, size, sink);
         Require(!image.Flush(), "writing to memory failed");
@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MemoryFile streamed;
     vbf::PositionedImage image(streamed, fill);
-    vbf::PlacingSink sink(/*realAddresses=*/false);
+    vbf::PlacingHandler sink(/*realAddresses=*/false);
     // Only a file that is refused later has data beyond this: its image is not compared.
     sink.WriteTo(image, 0, kLargestSpan);
     const vbf::StreamedContainer stream = Stream(data, size, sink);

@@ -77,7 +77,7 @@ BlockScan ScanContainer(const unsigned char* input, std::uint64_t inputLength, s
             return scan;
         }
         const BlockRecord block = cursor.Block();
-        const std::uint64_t end = std::uint64_t{block.address & kImageAddressMask} + block.length;
+        const std::uint64_t end = ImageOffset(block.address) + block.length;
         if (end > imageCapacity) {
             scan.status = Status::BlockOutsideImage;
             return scan;

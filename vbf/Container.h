@@ -27,6 +27,11 @@ bool HeaderHasSignature(const unsigned char* input, std::uint64_t headerEnd);
 
 // Only the low 24 bits of a block's address place it in the flat image.
 inline constexpr std::uint32_t kImageAddressMask = 0x00FFFFFF;
+// Where the flat image places data stored for `address`: the address modulo 16 MiB.
+inline constexpr std::uint64_t ImageOffset(std::uint64_t address) { return address & kImageAddressMask; }
+// Every block starts within the image's first 16 MiB, and none holds more bytes than the
+// file: an image as long as the file and this much more holds every block of it.
+inline constexpr std::uint32_t kImageHeadroom = std::uint32_t{1} << 24;
 // Address and length fields before a block's data, and the trailer after it.
 inline constexpr std::uint64_t kBlockFieldsSize = 8;
 inline constexpr std::uint64_t kTrailerSize = 2;

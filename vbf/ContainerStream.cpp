@@ -20,9 +20,9 @@ namespace {
 constexpr std::size_t kReadSize = std::size_t{512} << 10;
 
 // Buffered reading that keeps the CRC-32 of everything read after a chosen point.
-class InputBuffer {
+class ReadBuffer {
 public:
-    explicit InputBuffer(std::FILE* file) : file_(file), bytes_(new unsigned char[kReadSize]) {}
+    explicit ReadBuffer(std::FILE* file) : file_(file), bytes_(new unsigned char[kReadSize]) {}
 
     std::FILE* File() const { return file_; }
 
@@ -94,8 +94,8 @@ private:
 
 class ContainerReader {
 public:
-    ContainerReader(std::FILE* input, BlockDataSink& sink, const StreamOptions& options)
-        : in_(input), sink_(sink), options_(options) {}
+    ContainerReader(std::FILE* input, BlockHandler& handler, const StreamOptions& options)
+        : in_(input), handler_(handler), options_(options) {}
 
     StreamedContainer Read() {
         if (FindHeader() && ReadBlocks()) {
@@ -163,12 +163,12 @@ private:
     bool CheckHeader() {
         const std::string& header = result_.header;
         if (!HeaderHasSignature(reinterpret_cast<const unsigned char*>(header.data()), header.size())) {
-            sink_.HeaderEnds(header, nullptr);
+            handler_.HeaderEnds(header, nullptr);
             result_.status = Status::NotVbf;
             return false;
         }
         result_.format = ReadDataFormat(header);
-        sink_.HeaderEnds(header, &result_.format);
+        handler_.HeaderEnds(header, &result_.format);
         decode_ = DecoderOf(result_.format.compression);
         in_.StartChecksum();
         return true;
@@ -201,7 +201,7 @@ private:
     // the block's data the file holds, `length` when it holds all of it.
     std::uint64_t PassData(const StreamedBlock& block, std::uint32_t length) {
         delivering_ = Delivering();
-        if (delivering_) sink_.BlockStarts(block);
+        if (delivering_) handler_.BlockStarts(block);
         checked_ = true;
         crc16_ = 0xFFFF;
         stored_.clear();
@@ -217,7 +217,7 @@ private:
                 stored_.insert(stored_.end(), in_.Data(), in_.Data() + piece);
             } else if (delivering_) {
                 crc16_ = Crc16CcittFalse(in_.Data(), piece, crc16_);
-                sink_.Data(block, position, in_.Data(), piece);
+                handler_.Data(block, position, in_.Data(), piece);
             }
             in_.Consume(piece);
             position += piece;
@@ -225,8 +225,8 @@ private:
         return length;
     }
 
-    // The rest of a stored block, when nothing is at hand of it, offered to the sink to copy;
-    // how much of it the sink copied. A file that ends early is copied up to its end, and
+    // The rest of a stored block, when nothing is at hand of it, offered to the handler to copy;
+    // how much of it the handler copied. A file that ends early is copied up to its end, and
     // the reading that follows finds where. The length comes first: it ends the question at
     // once for every small block.
     std::uint64_t CopiedUnread(const StreamedBlock& block, std::uint64_t position, std::uint64_t rest) {
@@ -234,7 +234,7 @@ private:
         if (rest < kCopyUnreadMinimum || in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin) {
             return 0;
         }
-        const std::uint64_t copied = sink_.CopyUnread(block, position, in_.File(), at, rest);
+        const std::uint64_t copied = handler_.CopyUnread(block, position, in_.File(), at, rest);
         if (copied > 0) {
             in_.SkipUnread(copied);
             checked_ = false;
@@ -254,7 +254,7 @@ private:
         }
         decodedSoFar_ += decoded_.size();
         crc16_ = Crc16CcittFalse(decoded_.data(), decoded_.size());
-        if (!decoded_.empty()) sink_.Data(block, 0, decoded_.data(), decoded_.size());
+        if (!decoded_.empty()) handler_.Data(block, 0, decoded_.data(), decoded_.size());
     }
 
     void CheckTrailer(const StreamedBlock& block, std::uint32_t storedLength) {
@@ -265,7 +265,7 @@ private:
         in_.Consume(trailerLength);
         if (!delivering_) return;
         const TrailerCheck check{block.index, block.address, trailerLength, stored, crc16_};
-        sink_.BlockEnds(block, storedLength, check);
+        handler_.BlockEnds(block, storedLength, check);
         // Data copied unread has no CRC to compare; a trailer cut off is still told.
         if ((checked_ && check.Fails()) || !check.Whole()) result_.trailerProblems.push_back(check);
     }
@@ -280,12 +280,12 @@ private:
         }
     }
 
-    InputBuffer in_;
-    BlockDataSink& sink_;
+    ReadBuffer in_;
+    BlockHandler& handler_;
     const StreamOptions options_;
     StreamedContainer result_;
     Decoder decode_ = nullptr;
-    bool delivering_ = false;  // the current block's data goes to the sink
+    bool delivering_ = false;  // the current block's data goes to the handler
     bool checked_ = true;      // and all of it passed through the CRC
     std::uint16_t crc16_ = 0xFFFF;
     std::vector<unsigned char> stored_;   // a compressed block's data
@@ -295,8 +295,8 @@ private:
 
 }  // namespace
 
-StreamedContainer StreamContainer(std::FILE* input, BlockDataSink& sink, const StreamOptions& options) {
-    return ContainerReader(input, sink, options).Read();
+StreamedContainer StreamContainer(std::FILE* input, BlockHandler& handler, const StreamOptions& options) {
+    return ContainerReader(input, handler, options).Read();
 }
 
 }  // namespace vbf

@@ -27,9 +27,9 @@ struct StreamedBlock {
 };
 
 // Where the blocks' data goes, as the ECU receives it: stored, or decoded.
-class BlockDataSink {
+class BlockHandler {
 public:
-    virtual ~BlockDataSink() = default;
+    virtual ~BlockHandler() = default;
     // The header ends here; `format` is what it says of the data, null when the header is
     // not a VBF header. The blocks follow.
     virtual void HeaderEnds(std::string_view header, const DataFormat* format) { (void)header, (void)format; }
@@ -56,9 +56,9 @@ public:
 
 struct StreamOptions {
     // Decoded data may not pass this in all.
-    std::uint64_t decodedLimit = std::uint64_t{4} << 30;
+    std::uint64_t decodedLimit = kDecodedDataLimit;
     // 0: every byte is read and checked. Otherwise the input's length, within which stored
-    // data of kCopyUnreadMinimum bytes or more is offered to the sink to copy unread; such a
+    // data of kCopyUnreadMinimum bytes or more is offered to the handler to copy unread; such a
     // block's trailer and the file checksum are then not checked.
     std::uint64_t copyUnreadWithin = 0;
 };
@@ -96,15 +96,15 @@ struct StreamedContainer {
     // When the file was read to its end, every byte of it.
     std::optional<FileChecksumCheck> fileChecksum;
 
-    // Whether the sink received all of every block: nothing refused the file before the
-    // checksums. A sink's output is the file's only then.
+    // Whether the handler received all of every block: nothing refused the file before the
+    // checksums. What a handler made is the file's output only then.
     bool Delivered() const {
         return status == Status::Ok && format.status == Status::Ok && decodeStatus == Status::Ok;
     }
 };
 
 // Reads `input` to its end, or to the first refusal of the container's layout, and hands the
-// data of each block to `sink` while nothing refused the file.
-StreamedContainer StreamContainer(std::FILE* input, BlockDataSink& sink, const StreamOptions& options = {});
+// data of each block to `handler` while nothing refused the file.
+StreamedContainer StreamContainer(std::FILE* input, BlockHandler& handler, const StreamOptions& options = {});
 
 }  // namespace vbf

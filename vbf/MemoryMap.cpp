@@ -164,7 +164,7 @@ std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks) {
 }
 
 std::vector<DataBlock> PlacedInImage(std::vector<DataBlock> blocks) {
-    for (DataBlock& block : blocks) block.address &= kImageAddressMask;
+    for (DataBlock& block : blocks) block.address = ImageOffset(block.address);
     return blocks;
 }
 

@@ -15,7 +15,7 @@ vbf::platform::OpenedFile FileHolding(const std::string& content) {
 }
 
 // Counts the data it is handed, and copies what it is offered unread into a file of its own.
-class CountingSink : public vbf::BlockDataSink {
+class CountingSink : public vbf::BlockHandler {
 public:
     CountingSink() : copies_(vbf::platform::OpenTemporaryFile(error_)) {}
 

@@ -1,4 +1,4 @@
-#include "vbf/PlacingSink.h"
+#include "vbf/PlacingHandler.h"
 
 #include <memory>
 
@@ -6,13 +6,13 @@
 
 namespace vbf {
 
-void PlacingSink::WriteTo(PositionedImage& image, std::optional<std::uint64_t> base, std::uint64_t limit) {
+void PlacingHandler::WriteTo(PositionedImage& image, std::optional<std::uint64_t> base, std::uint64_t limit) {
     image_ = &image;
     base_ = base;
     limit_ = limit;
 }
 
-void PlacingSink::Note(const StreamedBlock& block, std::uint64_t position, std::uint64_t address,
+void PlacingHandler::Note(const StreamedBlock& block, std::uint64_t position, std::uint64_t address,
                        std::uint64_t length) {
     shape_.Note(address, length, position == 0);
     if (writer_ && !shape_.InOrderApart()) {
@@ -27,7 +27,7 @@ void PlacingSink::Note(const StreamedBlock& block, std::uint64_t position, std::
     }
 }
 
-std::optional<std::uint64_t> PlacingSink::ImageOffset(std::uint64_t address, std::uint64_t length) {
+std::optional<std::uint64_t> PlacingHandler::ImageOffset(std::uint64_t address, std::uint64_t length) {
     if (!image_) {
         return std::nullopt;
     }
@@ -42,9 +42,9 @@ std::optional<std::uint64_t> PlacingSink::ImageOffset(std::uint64_t address, std
     return address - *base_;
 }
 
-void PlacingSink::BlockStarts(const StreamedBlock& block) { shape_.NoteBlock(BlockAddress(block, realAddresses_)); }
+void PlacingHandler::BlockStarts(const StreamedBlock& block) { shape_.NoteBlock(BlockAddress(block, realAddresses_)); }
 
-void PlacingSink::Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+void PlacingHandler::Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
                        std::size_t length) {
     const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
     Note(block, position, address, length);
@@ -55,7 +55,7 @@ void PlacingSink::Data(const StreamedBlock& block, std::uint64_t position, const
     }
 }
 
-std::uint64_t PlacingSink::CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
+std::uint64_t PlacingHandler::CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
                                       std::uint64_t inputOffset, std::uint64_t length) {
     const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
     const auto offset = ImageOffset(address, length);
@@ -66,15 +66,15 @@ std::uint64_t PlacingSink::CopyUnread(const StreamedBlock& block, std::uint64_t 
     return copied;
 }
 
-SetAsideSink::SetAsideSink(bool realAddresses)
+SetAsideHandler::SetAsideHandler(bool realAddresses)
     : realAddresses_(realAddresses), file_(platform::OpenTemporaryFile(error_)) {}
 
-void SetAsideSink::BlockStarts(const StreamedBlock& block) {
+void SetAsideHandler::BlockStarts(const StreamedBlock& block) {
     blocks_.push_back({block.address, nullptr, 0, nullptr});
     offsets_.push_back(kept_);
 }
 
-void SetAsideSink::Data(const StreamedBlock&, std::uint64_t, const unsigned char* data, std::size_t length) {
+void SetAsideHandler::Data(const StreamedBlock&, std::uint64_t, const unsigned char* data, std::size_t length) {
     blocks_.back().length += length;
     kept_ += length;
     if (!error_ && std::fwrite(data, 1, length, file_.get()) != length) {
@@ -82,7 +82,7 @@ void SetAsideSink::Data(const StreamedBlock&, std::uint64_t, const unsigned char
     }
 }
 
-std::error_code SetAsideSink::WriteInOrder(BlockWriter& writer) {
+std::error_code SetAsideHandler::WriteInOrder(BlockWriter& writer) {
     if (error_) {
         return error_;
     }
@@ -109,7 +109,7 @@ std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, const StreamedC
         return std::nullopt;
     }
     std::deque<Extent> extents;
-    PlacingSink sink(/*realAddresses=*/true, &extents);
+    PlacingHandler sink(/*realAddresses=*/true, &extents);
     const StreamedContainer stream = StreamContainer(input, sink);
     if (stream.status != first.status || stream.blocks != first.blocks || stream.decodeStatus != first.decodeStatus) {
         return std::nullopt;  // the file changed or could not be read

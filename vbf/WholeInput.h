@@ -11,7 +11,7 @@
 
 namespace vbf {
 
-struct InputFile {
+struct WholeInput {
     Status status = Status::Ok;  // Ok, OpenFailed, ReadFailed, EmptyFile or FileTooLarge
     std::error_code error;       // the system's reason, for OpenFailed and ReadFailed
     LargeArray data;             // `length` bytes
@@ -20,11 +20,11 @@ struct InputFile {
 
 // Reads `path` whole. Files of `sizeLimit` bytes or more are refused before anything is
 // allocated; a file that grows while it is read gives the bytes it had when measured.
-InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLimit);
+WholeInput ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLimit);
 
 // Reads `stream` (standard input, a pipe) to its end, in binary mode; inputs of `sizeLimit`
 // bytes or more are refused once that many have arrived.
-InputFile ReadStream(std::FILE* stream, std::uint64_t sizeLimit);
+WholeInput ReadStream(std::FILE* stream, std::uint64_t sizeLimit);
 
 // An input that cannot be read twice, copied into a temporary file that goes when closed.
 struct SpooledInput {

@@ -20,7 +20,7 @@ namespace vbf {
 
 // Where a block's data goes: its address, or under the image's 24-bit rule.
 inline std::uint64_t BlockAddress(const StreamedBlock& block, bool realAddresses) {
-    return realAddresses ? block.address : block.address & kImageAddressMask;
+    return realAddresses ? block.address : ImageOffset(block.address);
 }
 
 // Where a block's data lies (its address as stored), kept small: a pipe of a million blocks
@@ -67,12 +67,12 @@ private:
     std::uint64_t reach_ = 0;
 };
 
-class PlacingSink : public BlockDataSink {
+class PlacingHandler : public BlockHandler {
 public:
     // `realAddresses` false: the blocks' addresses under the image's 24-bit rule. `extents`
     // given: each block's stored address and data length are kept there, in file order, for
     // an input that cannot be read again.
-    explicit PlacingSink(bool realAddresses, std::deque<Extent>* extents = nullptr)
+    explicit PlacingHandler(bool realAddresses, std::deque<Extent>* extents = nullptr)
         : realAddresses_(realAddresses), extents_(extents) {}
 
     // The data goes to `image`, each piece at its address less `base` (none: the first
@@ -110,10 +110,10 @@ private:
 // The blocks' data set aside in a temporary file as it passes, with each block's place, so
 // that the memory they make can be written in address order afterwards, whatever the
 // blocks' order.
-class SetAsideSink : public BlockDataSink {
+class SetAsideHandler : public BlockHandler {
 public:
-    // `realAddresses`: as PlacingSink's.
-    explicit SetAsideSink(bool realAddresses);
+    // `realAddresses`: as PlacingHandler's.
+    explicit SetAsideHandler(bool realAddresses);
 
     void BlockStarts(const StreamedBlock& block) override;
     void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
@@ -138,7 +138,7 @@ private:
     std::uint64_t kept_ = 0;
 };
 
-// The blocks of `extents` (PlacingSink's, of a stream that found `blocks` blocks) as the
+// The blocks of `extents` (PlacingHandler's, of a stream that found `blocks` blocks) as the
 // overlap search takes them, at their stored addresses: every block, an empty one where no
 // data came.
 std::vector<DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t blocks);
@@ -149,9 +149,9 @@ std::vector<DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t 
 std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, const StreamedContainer& first);
 
 // Each block's data into a file of its own as it passes, and where the blocks lie.
-class BlockFilesSink : public BlockDataSink {
+class BlockFilesHandler : public BlockHandler {
 public:
-    explicit BlockFilesSink(SplitWriter& writer) : writer_(writer) {}
+    explicit BlockFilesHandler(SplitWriter& writer) : writer_(writer) {}
 
     void BlockStarts(const StreamedBlock& block) override { writer_.Begin(block.address); }
     void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
@@ -164,7 +164,7 @@ public:
 
 private:
     SplitWriter& writer_;
-    PlacingSink places_{/*realAddresses=*/true};
+    PlacingHandler places_{/*realAddresses=*/true};
 };
 
 }  // namespace vbf

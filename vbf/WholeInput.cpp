@@ -1,4 +1,4 @@
-#include "vbf/InputFile.h"
+#include "vbf/WholeInput.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,8 +10,8 @@
 
 namespace vbf {
 
-InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLimit) {
-    InputFile input;
+WholeInput ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLimit) {
+    WholeInput input;
     const platform::OpenedFile file(platform::OpenForReading(path, input.error));
     if (!file) {
         input.status = Status::OpenFailed;
@@ -37,8 +37,8 @@ InputFile ReadInputFile(const std::filesystem::path& path, std::uint64_t sizeLim
     return input;
 }
 
-InputFile ReadStream(std::FILE* stream, std::uint64_t sizeLimit) {
-    InputFile input;
+WholeInput ReadStream(std::FILE* stream, std::uint64_t sizeLimit) {
+    WholeInput input;
     platform::SetBinaryMode(stream);
     std::vector<unsigned char> bytes;
     constexpr std::size_t kChunk = std::size_t{1} << 16;
