@@ -206,7 +206,8 @@ private:
         crc16_ = 0xFFFF;
         stored_.clear();
         for (std::uint64_t position = 0; position < length;) {
-            if (delivering_ && !decode_) {
+            // The length first: it ends the question at once for every small block.
+            if (delivering_ && !decode_ && length - position >= kCopyUnreadMinimum) {
                 position += CopiedUnread(block, position, length - position);
                 if (position == length) break;
             }
@@ -227,11 +228,10 @@ private:
 
     // The rest of a stored block, when nothing is at hand of it, offered to the handler to copy;
     // how much of it the handler copied. A file that ends early is copied up to its end, and
-    // the reading that follows finds where. The length comes first: it ends the question at
-    // once for every small block.
+    // the reading that follows finds where.
     std::uint64_t CopiedUnread(const StreamedBlock& block, std::uint64_t position, std::uint64_t rest) {
         const std::uint64_t at = in_.Offset();
-        if (rest < kCopyUnreadMinimum || in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin) {
+        if (in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin) {
             return 0;
         }
         const std::uint64_t copied = handler_.CopyUnread(block, position, in_.File(), at, rest);

@@ -41,10 +41,9 @@ public:
         last_ = address + length;
         start_ = std::min(start_, address);
         end_ = std::max(end_, last_);
-        reach_ = std::max(reach_, end_);
     }
     // A block starts at `address`, whether data follows or not.
-    void NoteBlock(std::uint64_t address) { reach_ = std::max(reach_, address); }
+    void NoteBlock(std::uint64_t address) { blockStarts_ = std::max(blockStarts_, address); }
 
     // Each block with data started at or after the end of the one before: none overlaps,
     // and the blocks are in address order.
@@ -53,10 +52,10 @@ public:
     std::uint64_t Start() const { return end_ == 0 ? 0 : start_; }
     std::uint64_t End() const { return end_; }
     // The highest end of a block, empty ones included: the flat image's length.
-    std::uint64_t Reach() const { return reach_; }
+    std::uint64_t Reach() const { return std::max(end_, blockStarts_); }
     bool operator==(const DataShape& other) const {
         return inOrderApart_ == other.inOrderApart_ && Start() == other.Start() && end_ == other.end_ &&
-               reach_ == other.reach_;
+               Reach() == other.Reach();
     }
 
 private:
@@ -64,7 +63,7 @@ private:
     std::uint64_t last_ = 0;  // the end of the piece before
     std::uint64_t start_ = UINT64_MAX;
     std::uint64_t end_ = 0;
-    std::uint64_t reach_ = 0;
+    std::uint64_t blockStarts_ = 0;  // the highest address a block starts at
 };
 
 class PlacingHandler : public BlockHandler {
