@@ -4,16 +4,6 @@
 
 namespace {
 
-// `content` in a temporary file, at its start.
-vbf::platform::OpenedFile FileHolding(const std::string& content) {
-    std::error_code error;
-    vbf::platform::OpenedFile file(vbf::platform::OpenTemporaryFile(error));
-    EXPECT_FALSE(error) << error.message();
-    EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file.get()), content.size());
-    std::rewind(file.get());
-    return file;
-}
-
 // Counts the data it is handed, and copies what it is offered unread into a file of its own.
 class CountingSink : public vbf::BlockHandler {
 public:
@@ -40,7 +30,7 @@ private:
 };
 
 vbf::StreamedContainer Stream(const std::string& content, const vbf::StreamOptions& options = {}) {
-    const vbf::platform::OpenedFile file = FileHolding(content);
+    const vbf::platform::OpenedFile file = TemporaryFileHolding(content);
     CountingSink sink;
     return vbf::StreamContainer(file.get(), sink, options);
 }
@@ -100,7 +90,7 @@ TEST(ContainerStreamTest, AFileCutWhileCopiedUnreadEndsInsideItsBlock) {
     const std::string cut = whole.substr(0, whole.size() - (std::size_t{1} << 20));
     vbf::StreamOptions measuredWhole;
     measuredWhole.copyUnreadWithin = whole.size();
-    const vbf::platform::OpenedFile file = FileHolding(cut);
+    const vbf::platform::OpenedFile file = TemporaryFileHolding(cut);
     CountingSink sink;
     const vbf::StreamedContainer stream = vbf::StreamContainer(file.get(), sink, measuredWhole);
     EXPECT_EQ(stream.status, vbf::Status::BlockPastEnd);

@@ -24,12 +24,7 @@ struct Stored {
 vbf::platform::OpenedFile ContainerOf(const std::vector<Stored>& blocks) {
     std::string content = kHeader;
     for (const Stored& block : blocks) content += Block(block.address, block.data);
-    std::error_code error;
-    vbf::platform::OpenedFile file(vbf::platform::OpenTemporaryFile(error));
-    EXPECT_FALSE(error) << error.message();
-    EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file.get()), content.size());
-    std::rewind(file.get());
-    return file;
+    return TemporaryFileHolding(content);
 }
 
 vbf::StreamedContainer Read(const std::vector<Stored>& blocks, vbf::BlockHandler& handler) {

@@ -27,6 +27,7 @@
 #include "toolkit/Exception.h"
 #include "tests/unit/VbfBuilders.h"
 #include "toolkit/WindowBackend.h"
+#include "vbf/FileSystem.h"
 
 class RecordingBackend : public Backend, public WindowBackend {
 public:
@@ -170,6 +171,16 @@ private:
     void (*previousHandler_)(int);
 };
 #endif
+
+// `content` in a temporary file of the system's, at its start: an input as the reader takes it.
+inline vbf::platform::OpenedFile TemporaryFileHolding(const std::string& content) {
+    std::error_code error;
+    vbf::platform::OpenedFile file(vbf::platform::OpenTemporaryFile(error));
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), file.get()), content.size());
+    std::rewind(file.get());
+    return file;
+}
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
