@@ -188,9 +188,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     if (!AcceptOutput(file, output)) {
         return false;
     }
-    if (!format.realAddresses) {
-        out->image.ExtendTo(shape.Reach());  // an empty block still reaches into the image
-    }
+    out->image.ExtendTo(shape.End() - base.value_or(shape.Start()));  // an empty block may end the image
     std::error_code error = out->cannotOpen ? out->cannotOpen : out->image.Flush();
     if (!error) {
         error = out->file.Commit();
@@ -246,7 +244,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     if (!writer || setAside) {  // the output is written only now
         writer.reset();
         out = OpenSink(output, error);
-        writer = format.makeWriter(*out, shape.Start(), format.realAddresses ? shape.End() : shape.Reach(), settings);
+        writer = format.makeWriter(*out, shape.Start(), shape.End(), settings);
         if (!error && setAside) {
             if (const std::error_code notKept = setAside->WriteInOrder(*writer)) {
                 Complain(file, "cannot set the blocks' data aside in a temporary file: " + notKept.message());

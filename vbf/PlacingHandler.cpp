@@ -42,7 +42,13 @@ std::optional<std::uint64_t> PlacingHandler::ImageOffset(std::uint64_t address, 
     return address - *base_;
 }
 
-void PlacingHandler::BlockStarts(const StreamedBlock& block) { shape_.NoteBlock(BlockAddress(block, realAddresses_)); }
+// The flat image ends where the last block in it ends, an empty one included; at real
+// addresses the data alone says where an output ends.
+void PlacingHandler::BlockStarts(const StreamedBlock& block) {
+    if (!realAddresses_) {
+        shape_.NoteReach(vbf::ImageOffset(block.address));
+    }
+}
 
 void PlacingHandler::Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
                        std::size_t length) {

@@ -42,20 +42,19 @@ public:
         start_ = std::min(start_, address);
         end_ = std::max(end_, last_);
     }
-    // A block starts at `address`, whether data follows or not.
-    void NoteBlock(std::uint64_t address) { blockStarts_ = std::max(blockStarts_, address); }
+    // A block that reaches `address` whether data follows or not, as an empty block reaches
+    // into the flat image.
+    void NoteReach(std::uint64_t address) { reach_ = std::max(reach_, address); }
 
     // Each block with data started at or after the end of the one before: none overlaps,
     // and the blocks are in address order.
     bool InOrderApart() const { return inOrderApart_; }
-    // The lowest address with data, and the highest plus one; 0 and 0 without data.
-    std::uint64_t Start() const { return end_ == 0 ? 0 : start_; }
-    std::uint64_t End() const { return end_; }
-    // The highest end of a block, empty ones included: the flat image's length.
-    std::uint64_t Reach() const { return std::max(end_, blockStarts_); }
+    // The lowest address with data, 0 without; and where the output ends: the highest end of
+    // data, or a reach noted beyond it.
+    std::uint64_t Start() const { return start_ == UINT64_MAX ? 0 : start_; }
+    std::uint64_t End() const { return std::max(end_, reach_); }
     bool operator==(const DataShape& other) const {
-        return inOrderApart_ == other.inOrderApart_ && Start() == other.Start() && end_ == other.end_ &&
-               Reach() == other.Reach();
+        return inOrderApart_ == other.inOrderApart_ && Start() == other.Start() && End() == other.End();
     }
 
 private:
@@ -63,7 +62,7 @@ private:
     std::uint64_t last_ = 0;  // the end of the piece before
     std::uint64_t start_ = UINT64_MAX;
     std::uint64_t end_ = 0;
-    std::uint64_t blockStarts_ = 0;  // the highest address a block starts at
+    std::uint64_t reach_ = 0;
 };
 
 class PlacingHandler : public BlockHandler {

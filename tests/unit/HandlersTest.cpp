@@ -59,7 +59,7 @@ struct PlacingCase {
     std::vector<Stored> blocks;
     bool imageRule;
     bool inOrderApart;
-    std::uint64_t start, end, reach;  // the shape learned
+    std::uint64_t start, end;         // the shape learned: the output's first address and its end
     bool misplacedFromFirst;          // a binary started at the first block's address is not the output
 };
 
@@ -75,15 +75,14 @@ TEST_P(Placing, PutsEachPieceAtItsPlaceAndLearnsTheShape) {
     vbf::PlacingHandler handler(!c.imageRule);
     handler.WriteTo(image, c.imageRule ? 0 : c.start, UINT64_MAX);
     ASSERT_TRUE(Read(c.blocks, handler).Delivered());
-    image.ExtendTo(c.imageRule ? handler.Shape().Reach() : handler.Shape().End() - c.start);
+    image.ExtendTo(handler.Shape().End() - (c.imageRule ? 0 : c.start));
     ASSERT_FALSE(image.Flush());
     const vbf::DataShape& shape = handler.Shape();
     EXPECT_EQ(shape.InOrderApart(), c.inOrderApart);
     EXPECT_EQ(shape.Start(), c.start);
     EXPECT_EQ(shape.End(), c.end);
-    EXPECT_EQ(shape.Reach(), c.reach);
     EXPECT_FALSE(handler.Misplaced());
-    const std::uint64_t length = c.imageRule ? c.reach : c.end - c.start;
+    const std::uint64_t length = c.imageRule ? c.end : c.end - c.start;
     EXPECT_EQ(file.bytes, Expected(c.blocks, c.imageRule, c.imageRule ? 0 : c.start, length, '\x5A'));
 
     // From the first block's address, as the binary is first written: misplaced when data lies
@@ -99,13 +98,13 @@ TEST_P(Placing, PutsEachPieceAtItsPlaceAndLearnsTheShape) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Placing,
     testing::Values(
-        PlacingCase{"InOrder", {{0x100, "ab"}, {0x104, "cd"}}, false, true, 0x100, 0x106, 0x106, false},
-        PlacingCase{"Overlapping", {{0x100, "abcd"}, {0x102, "XY"}}, false, false, 0x100, 0x104, 0x104, false},
-        PlacingCase{"DataBelowTheFirst", {{0x200, "ab"}, {0x100, "cd"}}, false, false, 0x100, 0x202, 0x202, true},
-        PlacingCase{"AnEmptyBlockAboveTheData", {{0x10, "ab"}, {0x50, ""}}, true, true, 0x10, 0x12, 0x50, false},
-        PlacingCase{"AnEmptyBlockBelowTheData", {{0x50, ""}, {0x10, "ab"}}, true, true, 0x10, 0x12, 0x50, false},
+        PlacingCase{"InOrder", {{0x100, "ab"}, {0x104, "cd"}}, false, true, 0x100, 0x106, false},
+        PlacingCase{"Overlapping", {{0x100, "abcd"}, {0x102, "XY"}}, false, false, 0x100, 0x104, false},
+        PlacingCase{"DataBelowTheFirst", {{0x200, "ab"}, {0x100, "cd"}}, false, false, 0x100, 0x202, true},
+        PlacingCase{"AnEmptyBlockAboveTheData", {{0x10, "ab"}, {0x50, ""}}, true, true, 0x10, 0x50, false},
+        PlacingCase{"AnEmptyBlockBelowTheData", {{0x50, ""}, {0x10, "ab"}}, true, true, 0x10, 0x50, false},
         PlacingCase{"MeetingInTheImageAlone", {{0x00001000, "ab"}, {0x01001001, "XY"}}, true, false, 0x1000, 0x1003,
-                    0x1003, false}),
+                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Records what a writer is given.
