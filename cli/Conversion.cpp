@@ -8,7 +8,7 @@
 #include "vbf/FileSystem.h"
 #include "vbf/BinaryWriter.h"
 #include "vbf/PlacingHandler.h"
-#include "cli/LoadedInput.h"
+#include "vbf/WholeInput.h"
 #include "cli/Messages.h"
 #include "vbf/MemoryMap.h"
 #include "cli/Outputs.h"
@@ -25,8 +25,6 @@ struct InPlace {
     const std::error_code cannotOpen;
     vbf::PositionedImage image;
 };
-
-std::string ReadRefusal(const std::error_code& error) { return "cannot read: " + error.message(); }
 
 // What `file` is: a file of that name, or whatever standard input reads ("-").
 std::optional<vbf::FileIdentity> IdentityOfInput(const std::string& file) {
@@ -60,15 +58,12 @@ bool Converter::Convert(const std::string& file) {
     const fs::path path = fs::u8path(file);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    if (fs::is_directory(status)) {  // refused by the reading, in its words
-        return ConvertInMemory(file, LoadInput(file));
-    }
     const vbf::platform::OpenedFile opened(vbf::platform::OpenForReading(path, error));
     if (!opened) {
         Complain(file, OpenRefusal(error));
         return false;
     }
-    if (!fs::is_regular_file(status)) {  // a named pipe, <(...), a device: as standard input
+    if (!fs::is_regular_file(status)) {  // a named pipe, <(...), a device, a folder: as standard input
         return ConvertReadOnce(file, opened.get(), output);
     }
     const std::uintmax_t size = fs::file_size(path, error);
@@ -79,11 +74,16 @@ bool Converter::ConvertReadOnce(const std::string& file, std::FILE* stream, cons
     if (options_.format->positioned && !options_.format->spanFirst && output != "-") {
         return ConvertStream({file, stream, std::nullopt}, output);  // the image needs one reading
     }
-    // The other ways may read the input twice, or again into memory: it is kept in a
-    // temporary file first, or read into memory where the system gives no such file.
+    // The other ways may read the input twice: it is kept in a temporary file first, or in
+    // memory where the system gives no such file.
     const vbf::SpooledInput spooled = vbf::SpoolStream(stream);
     if (!spooled.file) {
-        return ConvertInMemory(file, LoadStream(stream));
+        const vbf::WholeInput held = vbf::ReadStream(stream, SIZE_MAX);
+        if (held.status == vbf::Status::ReadFailed || held.status == vbf::Status::FileTooLarge) {
+            Complain(file, FileRefusal(held.status, held.error));
+            return false;
+        }
+        return ConvertStream({file, {held.data.get(), held.length}, held.length, /*kept=*/true}, output);
     }
     if (spooled.status == vbf::Status::ReadFailed) {
         Complain(file, ReadRefusal(spooled.error));
@@ -93,7 +93,7 @@ bool Converter::ConvertReadOnce(const std::string& file, std::FILE* stream, cons
         Complain(file, "cannot keep the input in a temporary file: " + spooled.error.message());
         return false;
     }
-    return ConvertStream({file, spooled.file.get(), spooled.length, /*spooled=*/true}, output);
+    return ConvertStream({file, spooled.file.get(), spooled.length, /*kept=*/true}, output);
 }
 
 bool Converter::ConvertStream(const Input& input, const std::string& output) {
@@ -107,12 +107,12 @@ bool Converter::WriteBlockFiles(const Input& input) {
     const std::string& file = input.name;
     vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
     vbf::BlockFilesHandler sink(writer);
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, ReadingOf(input));
+    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, sink, ReadingOf(input));
     if (!AcceptStream(file, stream)) {
         return false;
     }
     if (!sink.Shape().InOrderApart()) {
-        WarnOfOverlaps(file, vbf::BlocksOf(input.file, stream));
+        WarnOfOverlaps(file, vbf::BlocksOf(input.source, stream));
     }
     return PutBlockFilesInPlace(file, writer);
 }
@@ -162,13 +162,13 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     if (!out->cannotOpen) {
         sink.WriteTo(out->image, base, limit);
     }
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, ReadingOf(input));
+    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, sink, ReadingOf(input));
     if (!AcceptStream(file, stream)) {
         return false;
     }
     const vbf::DataShape& shape = sink.Shape();
     if (!shape.InOrderApart()) {
-        WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input.file, stream));
+        WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input.source, stream));
     }
     if (!AcceptSpan(file, shape.Start(), shape.End())) {
         return false;
@@ -218,16 +218,12 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     if (writer && !error) {
         sink.WriteTo(*writer);
     }
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input.file, sink, ReadingOf(input));
+    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, sink, ReadingOf(input));
     const vbf::DataShape& shape = sink.Shape();
-    // Blocks out of address order are read again, their data set aside to be written in order;
-    // where the system gives no temporary file for it, a file is read into memory instead.
+    // Blocks out of address order are read again, their data set aside to be written in order.
     std::optional<vbf::SetAsideHandler> setAside;
     if (stream.Delivered() && !shape.InOrderApart()) {
         setAside.emplace(format.realAddresses);
-        if (!setAside->Opened() && !input.spooled) {
-            return ConvertInMemory(file, LoadInput(file));
-        }
     }
     if (!AcceptStream(file, stream)) {
         return false;
@@ -271,28 +267,28 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     return true;
 }
 
-bool Converter::ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockHandler& sink,
+bool Converter::ReadAgain(const Input& input, const vbf::ContainerRead& first, vbf::BlockHandler& sink,
                           const std::function<bool()>& sameData) {
-    if (const std::error_code cannotSeek = vbf::platform::SeekTo(input.file, 0)) {
+    if (const std::error_code cannotSeek = input.source.Rewind()) {
         Complain(input.name, ReadRefusal(cannotSeek));
         return false;
     }
-    const vbf::StreamedContainer again = vbf::StreamContainer(input.file, sink, ReadingOf(input));
+    const vbf::ContainerRead again = vbf::ReadContainer(input.source, sink, ReadingOf(input));
     return AcceptRereading(input.name, first, again, !sameData || sameData());
 }
 
-vbf::StreamOptions Converter::ReadingOf(const Input& input) const {
-    vbf::StreamOptions reading;
+vbf::ReadOptions Converter::ReadingOf(const Input& input) const {
+    vbf::ReadOptions reading;
     // Large stored blocks of a file may then be copied by the system, unread; an input kept
     // in a temporary file has been read whole already.
-    if (!options_.verify && input.size && !input.spooled) {
+    if (!options_.verify && input.size && !input.kept) {
         reading.copyUnreadWithin = *input.size;
     }
     return reading;
 }
 
-bool Converter::AcceptStream(const std::string& file, const vbf::StreamedContainer& stream) const {
-    if (const auto refusal = StreamRefusal(stream)) {
+bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& stream) const {
+    if (const auto refusal = ReadingRefusal(stream)) {
         Complain(file, *refusal);
         return false;
     }
@@ -333,9 +329,9 @@ bool Converter::AcceptSpan(const std::string& file, std::uint64_t start, std::ui
 
 // The blocks must be the same in both readings; where both read every byte, the file
 // checksum and the trailers' findings too, and they tell a file that changed between them.
-bool Converter::AcceptRereading(const std::string& file, const vbf::StreamedContainer& first,
-                                const vbf::StreamedContainer& again, bool sameData) const {
-    const auto computed = [](const vbf::StreamedContainer& stream) {
+bool Converter::AcceptRereading(const std::string& file, const vbf::ContainerRead& first,
+                                const vbf::ContainerRead& again, bool sameData) const {
+    const auto computed = [](const vbf::ContainerRead& stream) {
         return stream.fileChecksum ? std::optional<std::uint32_t>(stream.fileChecksum->computed) : std::nullopt;
     };
     // Data copied unread in either reading (--no-verify) was not checked in it, and need not
@@ -348,42 +344,6 @@ bool Converter::AcceptRereading(const std::string& file, const vbf::StreamedCont
     }
     Complain(file, "the file changed while it was read; read it again when nothing writes it");
     return false;
-}
-
-bool Converter::ConvertInMemory(const std::string& file, const LoadedInput& input) {
-    if (input.refusal) {
-        Complain(file, *input.refusal);
-        return false;
-    }
-    WarnOfTrailingBytes(file, input.trailingBytes);
-    WarnOfRepeatedStatements(file, input.Header());
-    if (!AcceptChecksums(file, input.trailers, input.fileChecksum)) {
-        return false;
-    }
-    const Placement placement = Place(input.decoded.blocks, options_.format->realAddresses);
-    WarnOfOverlaps(file, StoredBlocks(input.decoded.blocks));
-    if (!AcceptSpan(file, placement.memory.Start(), placement.memory.End())) {
-        return false;
-    }
-
-    if (options_.format->OneFilePerBlock()) {
-        vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
-        for (const vbf::DataBlock& block : placement.blocks) writer.Write(block);
-        return PutBlockFilesInPlace(file, writer);
-    }
-    const std::string output = SingleOutputName(options_, file);
-    if (!AcceptOutput(file, output)) {
-        return false;
-    }
-    const std::string error = WriteOutput(options_, file, placement, output);
-    if (!error.empty()) {
-        Complain(file, error);
-        return false;
-    }
-    if (output != "-") {  // standard output carries the data itself
-        Made(file, output, SizeOf(output));
-    }
-    return true;
 }
 
 bool Converter::AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,

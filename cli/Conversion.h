@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "vbf/BlockWriter.h"
-#include "vbf/ContainerStream.h"
+#include "vbf/ContainerReader.h"
 #include "vbf/FileIdentity.h"
-#include "cli/LoadedInput.h"
 #include "cli/Options.h"
 #include "vbf/SplitWriter.h"
-#include "vbf/Verification.h"
 
 class Converter {
 public:
@@ -31,9 +29,9 @@ private:
     // it is read.
     struct Input {
         std::string name;                   // a path, or "-" for standard input
-        std::FILE* file;                    // open, at its start
+        vbf::ContainerSource source;        // a file open at its start, or the input in memory
         std::optional<std::uint64_t> size;  // of an input that can be read again
-        bool spooled = false;               // read once, and kept in a temporary file: `file`
+        bool kept = false;                  // read once, and kept in a temporary file or in memory
     };
 
     // An input that can be read only once: standard input, a named pipe, a device.
@@ -53,23 +51,19 @@ private:
     bool WriteInOrder(const Input& input, const std::string& output);
     // Reads `input` again into `sink`; whether it read as it did the first time, giving
     // `first`, and `sameData` (if given) holds after it.
-    bool ReadAgain(const Input& input, const vbf::StreamedContainer& first, vbf::BlockHandler& sink,
+    bool ReadAgain(const Input& input, const vbf::ContainerRead& first, vbf::BlockHandler& sink,
                    const std::function<bool()>& sameData = nullptr);
-    // Inputs that are not files, and standard input where the system gives no temporary file
-    // to keep it in: from the input held in memory.
-    bool ConvertInMemory(const std::string& file, const LoadedInput& input);
-
     // Reports why a file read as a stream is refused, or its checksums; whether it may be
     // converted.
-    bool AcceptStream(const std::string& file, const vbf::StreamedContainer& stream) const;
+    bool AcceptStream(const std::string& file, const vbf::ContainerRead& stream) const;
     // Reports why `output` must not be written for `file`; whether it may.
     bool AcceptOutput(const std::string& file, const std::string& output) const;
     // Reports why the format cannot hold data from `start` to `end`; whether it can.
     bool AcceptSpan(const std::string& file, std::uint64_t start, std::uint64_t end) const;
     // Reports that a file read again is not the one read before; whether it is.
-    bool AcceptRereading(const std::string& file, const vbf::StreamedContainer& first,
-                         const vbf::StreamedContainer& again, bool sameData) const;
-    vbf::StreamOptions ReadingOf(const Input& input) const;
+    bool AcceptRereading(const std::string& file, const vbf::ContainerRead& first,
+                         const vbf::ContainerRead& again, bool sameData) const;
+    vbf::ReadOptions ReadingOf(const Input& input) const;
 
     // Reports the checksums that do not hold; whether the file may still be converted.
     bool AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "vbf/ContainerStream.h"
+#include "vbf/ContainerReader.h"
 #include "vbf/FileSystem.h"
 #include "vbf/HeaderFields.h"
-#include "cli/LoadedInput.h"
 #include "cli/Messages.h"
 #include "cli/Outputs.h"
 #include "vbf/PlacingHandler.h"
@@ -72,23 +71,22 @@ public:
         }
     }
 
-    void BlockStarts(const vbf::StreamedBlock&) override { decodedLength_ = 0; }
+    void BlockStarts(const vbf::BlockInFile&) override { decodedLength_ = 0; }
 
-    void Data(const vbf::StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+    void Data(const vbf::BlockInFile& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override {
         decodedLength_ += length;
         places_.Data(block, position, data, length);
         imagePlaces_.Data(block, position, data, length);
     }
 
-    void BlockEnds(const vbf::StreamedBlock& block, std::uint64_t storedLength,
-                   const vbf::TrailerCheck& trailer) override {
+    vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck& trailer) override {
         if (rows_++ == 0) {
             out_ << "  block  file offset  address     image offset      length"
                  << (compressed_ ? "     decoded" : "") << "  trailer  computed\n";
         }
         out_ << "  " << std::setw(5) << rows_ << "  " << Hex(block.fileOffset, 8) << "   " << Hex(block.address, 8)
-             << "  " << Hex(vbf::ImageOffset(block.address), 8) << "  " << std::setw(10) << storedLength;
+             << "  " << Hex(vbf::ImageOffset(block.address), 8) << "  " << std::setw(10) << block.length;
         if (compressed_) out_ << "  " << std::setw(10) << decodedLength_;
         out_ << "  " << std::left << std::setw(7) << (trailer.Whole() ? Hex(trailer.stored, 4) : "-") << "  "
              << std::setw(8) << Hex(trailer.computed, 4) << std::right << "  " << TrailerVerdict(trailer) << '\n';
@@ -97,6 +95,7 @@ public:
             low_ = std::min<std::uint64_t>(low_, block.address);
             high_ = std::max<std::uint64_t>(high_, block.address + decodedLength_ - 1);
         }
+        return vbf::Status::Ok;
     }
 
     // The image's length and the stored addresses that blocks fill, before the image drops
@@ -180,8 +179,8 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     const bool once = standardInput || !std::filesystem::is_regular_file(path, error);
     std::deque<vbf::Extent> extents;
     InfoPrinter printer(out, separator + EscapeControls(file) + "\n", once ? &extents : nullptr);
-    const vbf::StreamedContainer stream = vbf::StreamContainer(input, printer);
-    const std::optional<std::string> refusal = StreamRefusal(stream);
+    const vbf::ContainerRead stream = vbf::ReadContainer(input, printer);
+    const std::optional<std::string> refusal = ReadingRefusal(stream);
     if (!printer.Started() && (stream.status == vbf::Status::ReadFailed || stream.status == vbf::Status::EmptyFile)) {
         Complain(file, *refusal);
         return {};

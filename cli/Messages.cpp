@@ -1,7 +1,11 @@
 #include "cli/Messages.h"
 
 #include <cstdio>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
+
+#include "vbf/HeaderFields.h"
 
 namespace {
 
@@ -82,4 +86,133 @@ std::string EscapeControls(std::string_view text) {
         i += length;
     }
     return escaped;
+}
+
+namespace {
+
+std::string Reason(const std::error_code& error) { return error.message(); }
+
+std::string BlockName(std::size_t index) { return "block " + std::to_string(index + 1); }
+
+
+// "block 3 at 0x00001000: its data runs past the end of the file (4096 bytes declared, 1000
+// present)"
+std::string CutBlockRefusal(std::size_t index, const vbf::CutBlock& block) {
+    return BlockName(index) + " at " + Hex(block.address, 8) + ": its data runs past the end of the file (" +
+           std::to_string(block.length) + " bytes declared, " + std::to_string(block.present) + " present)";
+}
+
+// `passed`: the blocks before the one refused.
+std::string ScanRefusal(vbf::Status status, std::size_t passed, const std::optional<vbf::CutBlock>& cut) {
+    if (status == vbf::Status::BlockPastEnd && cut) {
+        return CutBlockRefusal(passed, *cut);
+    }
+    switch (status) {
+    case vbf::Status::HeaderNotFound: return "not a VBF file: no line starting with \"}\" ends a header";
+    case vbf::Status::HeaderTooLong:
+        return "not a VBF file: no header ends within its first " + std::to_string(vbf::kLongestHeader >> 20) + " MiB";
+    case vbf::Status::NotVbf: return "not a VBF file: the header does not hold \"vbf\"";
+    case vbf::Status::NoDataBlocks: return "no data block follows the header";
+    case vbf::Status::HeaderEndsFile:
+        return "not a VBF file: the \"}\" that would end its header is its last byte, so no data block follows";
+    case vbf::Status::BlockPastEnd: return BlockName(passed) + ": its data runs past the end of the file";
+    default: return BlockName(passed) + ": it lies outside the image";
+    }
+}
+
+std::string FormatRefusal(const vbf::DataFormat& format) {
+    if (format.status == vbf::Status::EncryptedData) {
+        return "encrypted data (data_format_identifier " + Hex(format.identifier, 2) + ") is not supported";
+    }
+    return "data_format_identifier " + format.written + " names no compression known here";
+}
+
+std::string DecodeRefusal(vbf::Status status, std::size_t failedBlock) {
+    if (status == vbf::Status::DecodedTooLarge) {
+        return BlockName(failedBlock) + ": the decoded data passes 4 GiB";
+    }
+    return BlockName(failedBlock) + ": its compressed data cannot be decoded";
+}
+
+}  // namespace
+
+std::string OpenRefusal(const std::error_code& error) { return "cannot open: " + Reason(error); }
+
+std::string ReadRefusal(const std::error_code& error) { return "cannot read: " + Reason(error); }
+
+std::string FileRefusal(vbf::Status status, const std::error_code& error) {
+    switch (status) {
+    case vbf::Status::OpenFailed: return OpenRefusal(error);
+    case vbf::Status::ReadFailed: return ReadRefusal(error);
+    case vbf::Status::EmptyFile: return "the file is empty";
+    default: return "the file is too large to be held in memory here";
+    }
+}
+
+std::optional<std::string> ReadingRefusal(const vbf::ContainerRead& reading) {
+    switch (reading.status) {
+    case vbf::Status::Ok: break;
+    case vbf::Status::ReadFailed:
+    case vbf::Status::EmptyFile: return FileRefusal(reading.status, reading.error);
+    default: return ScanRefusal(reading.status, reading.blocks, reading.cutBlock);
+    }
+    if (reading.format.status != vbf::Status::Ok) return FormatRefusal(reading.format);
+    if (reading.decodeStatus != vbf::Status::Ok) return DecodeRefusal(reading.decodeStatus, reading.failedBlock);
+    return std::nullopt;
+}
+
+std::string TrailingBytes(std::size_t count) {
+    return "the file ends with " + std::to_string(count) + (count == 1 ? " byte" : " bytes") +
+           " after the last block, too few to be a block; they are ignored";
+}
+
+std::string Hex(std::uint64_t value, int digits) {
+    std::ostringstream text;
+    text << "0x" << std::uppercase << std::hex << std::setfill('0') << std::setw(digits) << value;
+    return text.str();
+}
+
+std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
+                                            const std::optional<vbf::FileChecksumCheck>& fileChecksum) {
+    std::vector<std::string> mismatches;
+    for (const vbf::TrailerCheck& trailer : trailers) {
+        if (trailer.Fails()) {
+            mismatches.push_back(BlockName(trailer.block) + " at " + Hex(trailer.address, 8) + ": trailer " +
+                                 Hex(trailer.stored, 4) + ", computed " + Hex(trailer.computed, 4));
+        }
+    }
+    if (fileChecksum && fileChecksum->Fails()) {
+        mismatches.push_back("file_checksum " + *fileChecksum->written + ", computed " + Hex(fileChecksum->computed, 8));
+    }
+    return mismatches;
+}
+
+std::optional<std::string> UncheckableFileChecksum(const vbf::FileChecksumCheck& fileChecksum) {
+    if (!fileChecksum.Unreadable()) {
+        return std::nullopt;
+    }
+    return "file_checksum " + *fileChecksum.written + " is not a 32-bit number; the file's checksum cannot be checked";
+}
+
+std::vector<std::string> RepeatedStatements(std::string_view header) {
+    std::vector<std::string> repeated;
+    for (const char* name : {"data_format_identifier", "file_checksum"}) {
+        const std::vector<std::string> values = vbf::FindHeaderFields(header, name);
+        for (std::size_t i = 1; i < values.size(); ++i) {
+            repeated.push_back(std::string("another ") + name + " statement (" + values[i] +
+                               ") is ignored; the first (" + values[0] + ") counts");
+        }
+    }
+    return repeated;
+}
+
+std::vector<std::string> UncheckedTrailers(const std::vector<vbf::TrailerCheck>& trailers) {
+    std::vector<std::string> unchecked;
+    for (const vbf::TrailerCheck& trailer : trailers) {
+        if (!trailer.Whole()) {
+            unchecked.push_back(BlockName(trailer.block) + " at " + Hex(trailer.address, 8) + ": the file ends " +
+                                (trailer.trailerLength == 0 ? "before" : "inside") + " its trailer; not checked");
+        }
+    }
+    return unchecked;
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "cli/LoadedInput.h"
+#include "cli/Messages.h"
 #include "vbf/OutputFile.h"
 #include "vbf/Paths.h"
 #include "vbf/SplitWriter.h"
@@ -75,29 +75,6 @@ std::string CannotWrite(const std::string& output, const std::error_code& error)
     return "cannot write " + output + ": " + error.message();
 }
 
-std::vector<vbf::DataBlock> StoredBlocks(const std::vector<vbf::DecodedBlock>& blocks) {
-    std::vector<vbf::DataBlock> stored;
-    stored.reserve(blocks.size());
-    for (const vbf::DecodedBlock& block : blocks) stored.push_back(block.data);
-    return stored;
-}
-
-Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses) {
-    Placement placement;
-    placement.blocks = StoredBlocks(blocks);
-    if (!realAddresses) {
-        placement.blocks = vbf::PlacedInImage(std::move(placement.blocks));
-    }
-    placement.memory = vbf::ResolveOverlaps(placement.blocks);
-    placement.end = placement.memory.End();
-    if (!realAddresses) {
-        for (const vbf::DataBlock& block : placement.blocks) {
-            placement.end = std::max(placement.end, block.address + block.length);
-        }
-    }
-    return placement;
-}
-
 std::vector<vbf::Overlap> OverlapsOf(const std::vector<vbf::DataBlock>& blocks, bool inImage) {
     return inImage ? vbf::FindOverlaps(vbf::PlacedInImage(blocks)) : vbf::FindOverlaps(blocks);
 }
@@ -135,17 +112,4 @@ std::string FormatRefusal(const Options& options, std::uint64_t start, std::uint
 
 std::string SingleOutputName(const Options& options, const std::string& file) {
     return options.output ? *options.output : Stem(options, file) + options.format->extension;
-}
-
-std::string WriteOutput(const Options& options, const std::string& file, const Placement& placement,
-                        const std::string& output) {
-    std::error_code error;
-    const std::unique_ptr<vbf::ByteSink> sink = OpenSink(output, error);
-    if (!error) {
-        const std::unique_ptr<vbf::BlockWriter> writer = options.format->makeWriter(
-            *sink, placement.memory.Start(), placement.end, SettingsFor(options, file, output));
-        for (const vbf::DataBlock& segment : placement.memory.segments) writer->Write(segment);
-        error = writer->Commit();
-    }
-    return error ? CannotWrite(output, error) : std::string();
 }

@@ -6,24 +6,11 @@
 #include <system_error>
 #include <vector>
 
-#include "vbf/DecodedBlocks.h"
+#include "cli/Formats.h"
 #include "vbf/MemoryMap.h"
 #include "cli/Options.h"
 #include "vbf/OutputFile.h"
 #include "vbf/SplitWriter.h"
-
-// The data of one input as the run's format places it: real addresses, or the image's.
-struct Placement {
-    std::vector<vbf::DataBlock> blocks;  // in file order
-    vbf::MemoryMap memory;               // what they make, later blocks winning
-    // Where the output ends: the image reaches the end of every block, an empty one's
-    // included; real addresses end with the data.
-    std::uint64_t end = 0;
-};
-Placement Place(const std::vector<vbf::DecodedBlock>& blocks, bool realAddresses);
-
-// The decoded blocks at their stored addresses.
-std::vector<vbf::DataBlock> StoredBlocks(const std::vector<vbf::DecodedBlock>& blocks);
 
 // The blocks that replaced data of an earlier one, among `blocks` at their stored addresses
 // (their data may be null), placed there or, `inImage`, where the flat image places them.
@@ -62,8 +49,3 @@ std::string Stem(const Options& options, const std::string& file);
 std::string CommitBlockFiles(vbf::SplitWriter& writer);
 // "cannot read back the list of the blocks' files from its temporary file: <reason>"
 std::string CannotReadBlockFiles(const std::error_code& error);
-
-// Writes the placement in the run's format to `output`, the format's one output of `file`;
-// why it was not written, or nothing. Nothing appears unless everything was written.
-std::string WriteOutput(const Options& options, const std::string& file, const Placement& placement,
-                        const std::string& output);

@@ -1,8 +1,11 @@
 #include "convert/VbfImage.h"
 
-#include "toolkit/Application.h"
-#include "vbf/ImagePlacer.h"
+#include <algorithm>
+
 #include "convert/Messages.h"
+#include "toolkit/Application.h"
+#include "vbf/ContainerReader.h"
+#include "vbf/ImagePlacer.h"
 
 BlockList BlockTable;
 
@@ -18,7 +21,9 @@ unsigned char Refuse(vbf::Status status) {
     };
     const auto refusal = [status]() -> Refusal {
         switch (status) {
-        case vbf::Status::HeaderNotFound: return {kHeaderNotFoundStatus, kHeaderNotFound, kCaptionError};
+        case vbf::Status::EmptyFile:
+        case vbf::Status::HeaderNotFound:
+        case vbf::Status::HeaderEndsFile: return {kHeaderNotFoundStatus, kHeaderNotFound, kCaptionError};
         case vbf::Status::NotVbf: return {kNotVbfStatus, kNotVbf, kCaptionError};
         case vbf::Status::NoDataBlocks: return {kNoDataBlocksStatus, kNoDataBlocks, kCaptionErrorRu};
         case vbf::Status::BlockPastEnd: return {kBlockPastEndStatus, kBlockPastEnd, kCaptionError};
@@ -29,11 +34,78 @@ unsigned char Refuse(vbf::Status status) {
     return refusal.code;
 }
 
+// The file is read as it stands: its header up to its first line that starts with "}",
+// however long, and every block's data as stored, unchecked.
+vbf::ReadOptions AsStored() {
+    vbf::ReadOptions reading;
+    reading.longestHeader = UINT64_MAX;
+    reading.decodes = false;
+    reading.checksums = false;
+    return reading;
+}
+
+// The first reading: every block within the image's capacity, counted, and where the image
+// ends (an empty block's place included).
+class BlockCheck : public vbf::BlockHandler {
+public:
+    explicit BlockCheck(uint64_t capacity) : capacity_(capacity) {}
+
+    void Data(const vbf::BlockInFile&, uint64_t, const unsigned char*, size_t) override {}
+    vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck&) override {
+        const uint64_t end = vbf::ImageOffset(block.address) + block.length;
+        if (end > capacity_) {
+            return vbf::Status::BlockOutsideImage;
+        }
+        imageLength_ = std::max(imageLength_, end);
+        return vbf::Status::Ok;
+    }
+
+    uint64_t ImageLength() const { return imageLength_; }
+
+private:
+    const uint64_t capacity_;
+    uint64_t imageLength_ = 0;
+};
+
+// The second: each block into the image and the table, in file order.
+class BlockPlacing : public vbf::BlockHandler {
+public:
+    BlockPlacing(const unsigned char* input, uint32_t inputLength, unsigned char* image, uint64_t imageLength,
+                 BlockList& table)
+        : input_(input), inputEnd_(input + inputLength), placer_(image, imageLength), table_(table) {}
+
+    // An empty block is placed too: the placer zeroes the image up to where it lies.
+    void BlockStarts(const vbf::BlockInFile& block) override {
+        if (block.length == 0) {
+            placer_.Place(vbf::ImageOffset(block.address), DataOf(block), 0, inputEnd_);
+        }
+    }
+    void Data(const vbf::BlockInFile& block, uint64_t position, const unsigned char* data, size_t length) override {
+        placer_.Place(vbf::ImageOffset(block.address) + position, data, length, inputEnd_);
+    }
+    vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck&) override {
+        table_[block.index] = {block.address, block.length, DataOf(block)};
+        return vbf::Status::Ok;
+    }
+
+private:
+    const unsigned char* DataOf(const vbf::BlockInFile& block) const {
+        return input_ + block.fileOffset + vbf::kBlockFieldsSize;
+    }
+
+    const unsigned char* const input_;
+    const unsigned char* const inputEnd_;
+    vbf::ImagePlacer placer_;
+    BlockList& table_;
+};
+
 }  // namespace
 
 unsigned char VbfToImage(const unsigned char* input, uint32_t inputLength, unsigned char* image,
                          uint32_t& imageSize) {
-    const vbf::BlockScan scan = vbf::ScanContainer(input, inputLength, imageSize);
+    // Every check first: a refused file leaves the image and the table as they were.
+    BlockCheck check(imageSize);
+    const vbf::ContainerRead scan = vbf::ReadContainer({input, inputLength}, check, AsStored());
     if (scan.status != vbf::Status::Ok) {
         return Refuse(scan.status);
     }
@@ -41,15 +113,12 @@ unsigned char VbfToImage(const unsigned char* input, uint32_t inputLength, unsig
     // Sized first and filled by index, since appending keeps the table's end in memory
     // through the loop.
     BlockList table;
-    table.reserve(scan.count);
-    table.resize(scan.count);
-    vbf::ImagePlacer placer(image, scan.imageLength);
-    size_t i = 0;
-    vbf::ForEachBlock(input, inputLength, scan, [&](const vbf::BlockRecord& block) {
-        placer.Place(vbf::ImageOffset(block.address), block.data, block.length, input + inputLength);
-        table[i++] = {block.address, block.length, block.data};
-    });
+    table.reserve(scan.blocks);
+    table.resize(scan.blocks);
+    BlockPlacing placing(input, inputLength, image, check.ImageLength(), table);
+    vbf::ReadContainer({input, inputLength}, placing, AsStored());
     BlockTable = std::move(table);
-    imageSize = static_cast<uint32_t>(scan.imageLength);
+    imageSize = static_cast<uint32_t>(check.ImageLength());
     return kImageBuilt;
 }
+

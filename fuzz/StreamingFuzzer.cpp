@@ -1,5 +1,6 @@
-// The outputs of one pass against the outputs built in memory, on arbitrary bytes: the same
-// refusal, the same checksum findings, and when the file is delivered the same bytes, with
+// The reader against a plain model of the container (fuzz/ReferenceContainer), on arbitrary
+// bytes, read from a file and from memory: the same refusal, the same checksum findings, and
+// when the file is delivered the same outputs as the model's data makes, with
 // the fill byte that the input chooses: the image written in place, the real-address binary
 // written in place (read twice when data lies below the first block's), and the binary,
 // Intel HEX and S-records written in address order, as the blocks pass when they come in
@@ -17,10 +18,10 @@
 
 #include "vbf/BinaryWriter.h"
 #include "vbf/Container.h"
-#include "vbf/ContainerStream.h"
+#include "vbf/ContainerReader.h"
 #include "vbf/DataFormat.h"
-#include "vbf/DecodedBlocks.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ReferenceContainer.h"
 #include "vbf/ImageWriter.h"
 #include "vbf/IntelHexWriter.h"
 #include "vbf/MemoryMap.h"
@@ -28,7 +29,6 @@
 #include "vbf/PositionedImage.h"
 #include "vbf/SRecordWriter.h"
 #include "vbf/TextRecords.h"
-#include "vbf/Verification.h"
 
 namespace {
 
@@ -52,33 +52,12 @@ public:
     std::vector<unsigned char> bytes;
 };
 
-struct InMemory {
-    vbf::BlockScan scan;
-    vbf::DataFormat format;
-    vbf::DecodedBlocks decoded;
-    std::vector<vbf::TrailerCheck> problems;
-};
-
-InMemory Build(const unsigned char* data, std::size_t size) {
-    InMemory built;
-    built.scan = vbf::ScanContainer(data, size, size + (std::uint64_t{1} << 24));
-    const vbf::Status scan = built.scan.status;
-    if (scan == vbf::Status::HeaderNotFound || scan == vbf::Status::NotVbf || scan == vbf::Status::NoDataBlocks) {
-        return built;
-    }
-    built.format = vbf::ReadDataFormat(std::string_view(reinterpret_cast<const char*>(data), built.scan.headerEnd));
-    if (built.format.status != vbf::Status::Ok) return built;
-    built.decoded = vbf::DecodeBlocks(data, size, built.scan, built.format.compression, kDecodedLimit);
-    for (const vbf::TrailerCheck& check : vbf::CheckTrailers(built.decoded.blocks)) {
-        if (check.Fails() || !check.Whole()) built.problems.push_back(check);
-    }
-    return built;
-}
-
-vbf::StreamedContainer Stream(const uint8_t* data, size_t size, vbf::BlockHandler& sink) {
+vbf::ContainerRead Stream(const uint8_t* data, size_t size, vbf::BlockHandler& sink) {
     std::FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     Require(input != nullptr, "fmemopen failed");
-    vbf::StreamedContainer stream = vbf::StreamContainer(input, sink, {kDecodedLimit, 0});
+    vbf::ReadOptions options;
+    options.decodedLimit = kDecodedLimit;
+    vbf::ContainerRead stream = vbf::ReadContainer(input, sink, options);
     std::fclose(input);
     return stream;
 }
@@ -139,10 +118,8 @@ void CompareBinaryInPlace(const uint8_t* data, size_t size, const vbf::MemoryMap
     }
 }
 
-void CompareRealAddressFormats(const uint8_t* data, size_t size, const std::vector<vbf::DecodedBlock>& decoded,
+void CompareRealAddressFormats(const uint8_t* data, size_t size, const std::vector<vbf::DataBlock>& blocks,
                                unsigned char fill, unsigned lineBytes) {
-    std::vector<vbf::DataBlock> blocks;
-    for (const vbf::DecodedBlock& block : decoded) blocks.push_back(block.data);
     const vbf::MemoryMap memory = vbf::ResolveOverlaps(blocks);
     if (memory.End() - memory.Start() <= kLargestSpan) {
         CompareBinaryInPlace(data, size, memory, fill);
@@ -160,15 +137,38 @@ void CompareRealAddressFormats(const uint8_t* data, size_t size, const std::vect
     }, "the S-record files differ");
 }
 
-bool SameChecks(const std::vector<vbf::TrailerCheck>& a, const std::vector<vbf::TrailerCheck>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].block != b[i].block || a[i].address != b[i].address || a[i].trailerLength != b[i].trailerLength ||
-            a[i].computed != b[i].computed || (a[i].Whole() && a[i].stored != b[i].stored)) {
+// The reader's trailer findings: those of the model's blocks that fail or are cut.
+bool SameTrailerFindings(const std::vector<vbf::TrailerCheck>& found, const ReferenceContainer& model) {
+    std::vector<vbf::TrailerCheck> expected;
+    for (std::size_t i = 0; i < model.blocks.size(); ++i) {
+        const ReferenceBlock& block = model.blocks[i];
+        const vbf::TrailerCheck check{i, block.address, block.trailerLength, block.trailer, block.computed};
+        if (check.Fails() || !check.Whole()) expected.push_back(check);
+    }
+    if (found.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const vbf::TrailerCheck& a = found[i];
+        const vbf::TrailerCheck& b = expected[i];
+        if (a.block != b.block || a.address != b.address || a.trailerLength != b.trailerLength ||
+            a.computed != b.computed || (a.Whole() && a.stored != b.stored)) {
             return false;
         }
     }
     return true;
+}
+
+// A file and the same bytes in memory read alike.
+void CompareSources(const vbf::ContainerRead& file, const uint8_t* data, size_t size) {
+    vbf::PlacingHandler sink(/*realAddresses=*/false);
+    vbf::ReadOptions options;
+    options.decodedLimit = kDecodedLimit;
+    const vbf::ContainerRead held = vbf::ReadContainer({data, size}, sink, options);
+    Require(held.status == file.status && held.header == file.header && held.blocks == file.blocks &&
+                held.decodeStatus == file.decodeStatus && held.trailingBytes == file.trailingBytes &&
+                held.trailerProblems.size() == file.trailerProblems.size() &&
+                held.fileChecksum.has_value() == file.fileChecksum.has_value() &&
+                (!held.fileChecksum || held.fileChecksum->computed == file.fileChecksum->computed),
+            "a file and memory read differently");
 }
 
 }  // namespace
@@ -180,48 +180,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 2;
     if (size == 0) return 0;
 
-    const InMemory built = Build(data, size);
-    if (built.scan.imageLength > kLargestImage) return 0;
+    const ReferenceContainer model = ReadReference(data, size, kDecodedLimit);
 
     MemoryFile streamed;
     vbf::PositionedImage image(streamed, fill);
     vbf::PlacingHandler sink(/*realAddresses=*/false);
     // Only a file that is refused later has data beyond this: its image is not compared.
     sink.WriteTo(image, 0, kLargestSpan);
-    const vbf::StreamedContainer stream = Stream(data, size, sink);
+    const vbf::ContainerRead stream = Stream(data, size, sink);
     Require(!image.Flush(), "writing to memory failed");
+    CompareSources(stream, data, size);
 
-    // The stream reads a header whose "}" is the file's last byte, to tell it apart from a file
-    // with no header end at all; the window program's scan finds no header end in either.
-    const bool headerEndsFile = stream.header.size() == size;
-    const vbf::Status verdict = headerEndsFile ? vbf::Status::HeaderNotFound : stream.status;
-    Require(verdict == built.scan.status, "the layout's verdicts differ");
-    if (verdict == vbf::Status::HeaderNotFound || verdict == vbf::Status::NotVbf) return 0;
-    Require(stream.header.size() == built.scan.headerEnd, "the header ends differ");
-    if (stream.status == vbf::Status::NoDataBlocks) return 0;
-    Require(stream.blocks == built.scan.count, "the block counts differ");
-    Require(stream.format.status == built.format.status && stream.format.compression == built.format.compression,
+    // A "}" that ends the file ends no header: the reader tells it apart.
+    const vbf::Status layout = stream.status == vbf::Status::HeaderEndsFile ? vbf::Status::HeaderNotFound : stream.status;
+    const vbf::Status modelLayout =
+        model.status == vbf::Status::HeaderNotFound || model.status == vbf::Status::NotVbf ||
+                model.status == vbf::Status::NoDataBlocks || model.status == vbf::Status::BlockPastEnd
+            ? model.status
+            : vbf::Status::Ok;
+    Require(layout == modelLayout, "the layout's verdicts differ");
+    if (layout == vbf::Status::HeaderNotFound || layout == vbf::Status::NotVbf) return 0;
+    Require(stream.header.size() == model.headerEnd, "the header ends differ");
+    if (layout == vbf::Status::NoDataBlocks) return 0;
+    Require(stream.blocks == model.blocksWhole, "the block counts differ");
+    Require(stream.format.status == model.format.status && stream.format.compression == model.format.compression,
             "the data formats differ");
-    if (stream.format.status != vbf::Status::Ok) return 0;
-    Require(stream.decodeStatus == built.decoded.status, "the decoding verdicts differ");
+    if (layout != vbf::Status::Ok || stream.format.status != vbf::Status::Ok) return 0;
+    Require(stream.decodeStatus == (model.status == vbf::Status::Ok ? vbf::Status::Ok : model.status),
+            "the decoding verdicts differ");
     if (stream.decodeStatus != vbf::Status::Ok) {
-        Require(stream.failedBlock == built.decoded.failedBlock, "the failed blocks differ");
+        Require(stream.failedBlock == model.failedBlock, "the failed blocks differ");
     }
-    Require(SameChecks(stream.trailerProblems, built.problems), "the trailer findings differ");
+    Require(SameTrailerFindings(stream.trailerProblems, model), "the trailer findings differ");
     if (!stream.Delivered()) return 0;
-
-    const vbf::FileChecksumCheck file = vbf::CheckFileChecksum(data, size, built.scan.headerEnd);
-    Require(stream.fileChecksum && stream.fileChecksum->computed == file.computed &&
-                stream.fileChecksum->written == file.written,
+    Require(stream.fileChecksum && stream.fileChecksum->computed == model.fileChecksumComputed &&
+                stream.fileChecksum->written == model.fileChecksumWritten,
             "the file checksums differ");
 
-    std::vector<vbf::DataBlock> blocks;
-    for (const vbf::DecodedBlock& block : built.decoded.blocks) {
-        vbf::DataBlock placed = block.data;
-        placed.address &= vbf::kImageAddressMask;
-        blocks.push_back(placed);
-    }
-    const vbf::MemoryMap memory = vbf::ResolveOverlaps(blocks);
+    const vbf::MemoryMap memory = vbf::ResolveOverlaps(model.DataBlocks(/*inImage=*/true));
+    if (memory.End() > kLargestImage) return 0;
     MemoryFile inMemory;
     vbf::ImageWriter writer(inMemory, memory.End(), fill);
     for (const vbf::DataBlock& segment : memory.segments) writer.Write(segment);
@@ -230,6 +227,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(image.Length() == memory.End(), "the image lengths differ");
     Require(streamed.bytes == inMemory.bytes, "the images differ");
 
-    CompareRealAddressFormats(data, size, built.decoded.blocks, fill, fill);
+    CompareRealAddressFormats(data, size, model.DataBlocks(/*inImage=*/false), fill, fill);
     return 0;
 }

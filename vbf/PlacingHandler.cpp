@@ -12,7 +12,7 @@ void PlacingHandler::WriteTo(PositionedImage& image, std::optional<std::uint64_t
     limit_ = limit;
 }
 
-void PlacingHandler::Note(const StreamedBlock& block, std::uint64_t position, std::uint64_t address,
+void PlacingHandler::Note(const BlockInFile& block, std::uint64_t position, std::uint64_t address,
                        std::uint64_t length) {
     shape_.Note(address, length, position == 0);
     if (writer_ && !shape_.InOrderApart()) {
@@ -44,13 +44,13 @@ std::optional<std::uint64_t> PlacingHandler::ImageOffset(std::uint64_t address, 
 
 // The flat image ends where the last block in it ends, an empty one included; at real
 // addresses the data alone says where an output ends.
-void PlacingHandler::BlockStarts(const StreamedBlock& block) {
+void PlacingHandler::BlockStarts(const BlockInFile& block) {
     if (!realAddresses_) {
         shape_.NoteReach(vbf::ImageOffset(block.address));
     }
 }
 
-void PlacingHandler::Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+void PlacingHandler::Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
                        std::size_t length) {
     const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
     Note(block, position, address, length);
@@ -61,7 +61,7 @@ void PlacingHandler::Data(const StreamedBlock& block, std::uint64_t position, co
     }
 }
 
-std::uint64_t PlacingHandler::CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
+std::uint64_t PlacingHandler::CopyUnread(const BlockInFile& block, std::uint64_t position, std::FILE* input,
                                       std::uint64_t inputOffset, std::uint64_t length) {
     const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
     const auto offset = ImageOffset(address, length);
@@ -72,18 +72,22 @@ std::uint64_t PlacingHandler::CopyUnread(const StreamedBlock& block, std::uint64
     return copied;
 }
 
-SetAsideHandler::SetAsideHandler(bool realAddresses)
-    : realAddresses_(realAddresses), file_(platform::OpenTemporaryFile(error_)) {}
+SetAsideHandler::SetAsideHandler(bool realAddresses) : realAddresses_(realAddresses) {
+    std::error_code noFile;
+    file_.reset(platform::OpenTemporaryFile(noFile));
+}
 
-void SetAsideHandler::BlockStarts(const StreamedBlock& block) {
+void SetAsideHandler::BlockStarts(const BlockInFile& block) {
     blocks_.push_back({block.address, nullptr, 0, nullptr});
     offsets_.push_back(kept_);
 }
 
-void SetAsideHandler::Data(const StreamedBlock&, std::uint64_t, const unsigned char* data, std::size_t length) {
+void SetAsideHandler::Data(const BlockInFile&, std::uint64_t, const unsigned char* data, std::size_t length) {
     blocks_.back().length += length;
     kept_ += length;
-    if (!error_ && std::fwrite(data, 1, length, file_.get()) != length) {
+    if (!file_) {
+        held_.insert(held_.end(), data, data + length);
+    } else if (!error_ && std::fwrite(data, 1, length, file_.get()) != length) {
         error_ = platform::LastError();
     }
 }
@@ -92,31 +96,44 @@ std::error_code SetAsideHandler::WriteInOrder(BlockWriter& writer) {
     if (error_) {
         return error_;
     }
-    constexpr std::size_t kChunk = std::size_t{1} << 19;
-    const std::unique_ptr<unsigned char[]> chunk(new unsigned char[kChunk]);
     for (const BlockPart& part : PartsOfBlocks(realAddresses_ ? blocks_ : PlacedInImage(blocks_))) {
-        if (const std::error_code error = platform::SeekTo(file_.get(), offsets_[part.block] + part.offset)) {
+        if (const std::error_code error = WritePart(part, writer)) {
             return error;
-        }
-        for (std::uint64_t done = 0; done < part.length;) {
-            const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, part.length - done));
-            if (std::fread(chunk.get(), 1, size, file_.get()) != size) {
-                return std::ferror(file_.get()) ? platform::LastError() : std::make_error_code(std::errc::io_error);
-            }
-            writer.Write({part.address + done, chunk.get(), size, chunk.get() + size});
-            done += size;
         }
     }
     return {};
 }
 
-std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, const StreamedContainer& first) {
-    if (platform::SeekTo(input, 0)) {
+std::error_code SetAsideHandler::WritePart(const BlockPart& part, BlockWriter& writer) {
+    const std::uint64_t kept = offsets_[part.block] + part.offset;
+    if (!file_) {
+        const unsigned char* const data = held_.data() + kept;
+        writer.Write({part.address, data, part.length, held_.data() + held_.size()});
+        return {};
+    }
+    if (const std::error_code error = platform::SeekTo(file_.get(), kept)) {
+        return error;
+    }
+    constexpr std::size_t kChunk = std::size_t{1} << 19;
+    if (!chunk_) chunk_.reset(new unsigned char[kChunk]);
+    for (std::uint64_t done = 0; done < part.length;) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, part.length - done));
+        if (std::fread(chunk_.get(), 1, size, file_.get()) != size) {
+            return std::ferror(file_.get()) ? platform::LastError() : std::make_error_code(std::errc::io_error);
+        }
+        writer.Write({part.address + done, chunk_.get(), size, chunk_.get() + size});
+        done += size;
+    }
+    return {};
+}
+
+std::optional<std::vector<DataBlock>> BlocksOf(const ContainerSource& input, const ContainerRead& first) {
+    if (input.Rewind()) {
         return std::nullopt;
     }
     std::deque<Extent> extents;
     PlacingHandler sink(/*realAddresses=*/true, &extents);
-    const StreamedContainer stream = StreamContainer(input, sink);
+    const ContainerRead stream = ReadContainer(input, sink);
     if (stream.status != first.status || stream.blocks != first.blocks || stream.decodeStatus != first.decodeStatus) {
         return std::nullopt;  // the file changed or could not be read
     }

@@ -5,21 +5,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "vbf/BlockWriter.h"
 #include "vbf/FileSystem.h"
+#include "vbf/MemoryMap.h"
 #include "vbf/Container.h"
-#include "vbf/ContainerStream.h"
+#include "vbf/ContainerReader.h"
 #include "vbf/PositionedImage.h"
 #include "vbf/SplitWriter.h"
 
 namespace vbf {
 
 // Where a block's data goes: its address, or under the image's 24-bit rule.
-inline std::uint64_t BlockAddress(const StreamedBlock& block, bool realAddresses) {
+inline std::uint64_t BlockAddress(const BlockInFile& block, bool realAddresses) {
     return realAddresses ? block.address : ImageOffset(block.address);
 }
 
@@ -80,10 +82,10 @@ public:
     // The data goes to `writer` while the blocks come in order, apart.
     void WriteTo(BlockWriter& writer) { writer_ = &writer; }
 
-    void BlockStarts(const StreamedBlock& block) override;
-    void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+    void BlockStarts(const BlockInFile& block) override;
+    void Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override;
-    std::uint64_t CopyUnread(const StreamedBlock& block, std::uint64_t position, std::FILE* input,
+    std::uint64_t CopyUnread(const BlockInFile& block, std::uint64_t position, std::FILE* input,
                              std::uint64_t inputOffset, std::uint64_t length) override;
 
     const DataShape& Shape() const { return shape_; }
@@ -93,7 +95,7 @@ public:
 private:
     // The piece's offset in the image, when it has one there.
     std::optional<std::uint64_t> ImageOffset(std::uint64_t address, std::uint64_t length);
-    void Note(const StreamedBlock& block, std::uint64_t position, std::uint64_t address, std::uint64_t length);
+    void Note(const BlockInFile& block, std::uint64_t position, std::uint64_t address, std::uint64_t length);
 
     const bool realAddresses_;
     std::deque<Extent>* const extents_;
@@ -105,20 +107,18 @@ private:
     bool misplaced_ = false;
 };
 
-// The blocks' data set aside in a temporary file as it passes, with each block's place, so
-// that the memory they make can be written in address order afterwards, whatever the
-// blocks' order.
+// The blocks' data set aside in a temporary file as it passes (in memory where the system
+// gives none), with each block's place, so that the memory they make can be written in
+// address order afterwards, whatever the blocks' order.
 class SetAsideHandler : public BlockHandler {
 public:
     // `realAddresses`: as PlacingHandler's.
     explicit SetAsideHandler(bool realAddresses);
 
-    void BlockStarts(const StreamedBlock& block) override;
-    void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+    void BlockStarts(const BlockInFile& block) override;
+    void Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override;
 
-    // Whether the temporary file was made.
-    bool Opened() const { return file_ != nullptr; }
     // Every block at its stored address with the length of its data (the data itself not
     // here), in file order.
     const std::vector<DataBlock>& Blocks() const { return blocks_; }
@@ -128,9 +128,14 @@ public:
     std::error_code WriteInOrder(BlockWriter& writer);
 
 private:
+    // The part of the data kept that `part` is, handed to `writer`.
+    std::error_code WritePart(const BlockPart& part, BlockWriter& writer);
+
     const bool realAddresses_;
-    std::error_code error_;      // the first failure to keep the data: set before file_ opens
+    std::error_code error_;      // the first failure to keep the data in file_
     platform::OpenedFile file_;
+    std::vector<unsigned char> held_;  // the data, where file_ could not be made
+    std::unique_ptr<unsigned char[]> chunk_;  // what is read back from file_
     std::vector<DataBlock> blocks_;
     std::vector<std::uint64_t> offsets_;  // where each block's data starts in the file
     std::uint64_t kept_ = 0;
@@ -144,15 +149,15 @@ std::vector<DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t 
 // Every block of a container at its stored address with the length of its data (the data
 // itself not kept), read again from the start of `input`, which gave `first` when it was read
 // before; none when it cannot be read again, or reads otherwise.
-std::optional<std::vector<DataBlock>> BlocksOf(std::FILE* input, const StreamedContainer& first);
+std::optional<std::vector<DataBlock>> BlocksOf(const ContainerSource& input, const ContainerRead& first);
 
 // Each block's data into a file of its own as it passes, and where the blocks lie.
 class BlockFilesHandler : public BlockHandler {
 public:
     explicit BlockFilesHandler(SplitWriter& writer) : writer_(writer) {}
 
-    void BlockStarts(const StreamedBlock& block) override { writer_.Begin(block.address); }
-    void Data(const StreamedBlock& block, std::uint64_t position, const unsigned char* data,
+    void BlockStarts(const BlockInFile& block) override { writer_.Begin(block.address); }
+    void Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
               std::size_t length) override {
         places_.Data(block, position, data, length);
         writer_.Append(data, length);

@@ -12,10 +12,8 @@
 
 #include "vbf/Checksums.h"
 #include "vbf/DataFormat.h"
-#include "vbf/DecodedBlocks.h"
 #include "vbf/HeaderFields.h"
 #include "tests/unit/VbfBuilders.h"
-#include "vbf/Verification.h"
 
 namespace {
 
@@ -155,55 +153,6 @@ TEST(ReadDataFormatTest, HighNibbleCompressesLowNibbleEncrypts) {
         const vbf::DataFormat format = vbf::ReadDataFormat(c.header);
         EXPECT_EQ(format.status, c.status) << c.header;
         EXPECT_EQ(format.compression, c.compression) << c.header;
-    }
-}
-
-TEST(VerificationTest, TrailersAndTheFileChecksumAgainstTheData) {
-    const std::string first = "\x10\x20\x30";
-    const uint16_t crc = Crc16BitByBit(first);
-    const std::string trailer{static_cast<char>(crc >> 8), static_cast<char>(crc & 0xFF)};
-    const std::string body = Block(0x100, first, trailer) + Block(0x200, "xy", "\xBE\xEF") + Block(0x300, "z", "\x01");
-    const std::string header = "vbf;\nfile_checksum = 0x12345678;\n}";
-    const std::string file = header + body;
-    const vbf::BlockScan scan = vbf::ScanContainer(Bytes(file), file.size(), 1 << 24);
-    ASSERT_EQ(scan.status, vbf::Status::Ok);
-    const vbf::DecodedBlocks blocks = vbf::DecodeBlocks(Bytes(file), file.size(), scan, vbf::Compression::Stored);
-
-    const std::vector<vbf::TrailerCheck> checks = vbf::CheckTrailers(blocks.blocks);
-    ASSERT_EQ(checks.size(), 3u);
-    EXPECT_FALSE(checks[0].Fails());
-    EXPECT_EQ(checks[0].computed, crc);
-    EXPECT_TRUE(checks[1].Fails());
-    EXPECT_EQ(checks[1].stored, 0xBEEF);
-    EXPECT_FALSE(checks[2].Whole());  // cut by the end of the file: not checked, not failing
-    EXPECT_FALSE(checks[2].Fails());
-
-    const vbf::FileChecksumCheck fileCheck = vbf::CheckFileChecksum(Bytes(file), file.size(), scan.headerEnd);
-    EXPECT_EQ(fileCheck.stored, 0x12345678u);
-    EXPECT_EQ(fileCheck.computed, vbf::Crc32(Bytes(body), body.size()));
-    EXPECT_TRUE(fileCheck.Fails());
-}
-
-// A file_checksum that is not a number is no mismatch, but leaves the file unverified; the
-// first of two statements is the one checked.
-TEST(VerificationTest, AFileChecksumThatCannotBeRead) {
-    const std::string body = Block(0x100, "\x10\x20");
-    char text[11];
-    std::snprintf(text, sizeof text, "0x%08X", vbf::Crc32(Bytes(body), body.size()));
-    const std::string crc = text;
-    struct Case { std::string statements; bool unreadable; bool fails; };
-    for (const Case& c : {Case{"file_checksum = " + crc + ";", false, false},
-                          Case{"file_checksum = \"" + crc + "\";", false, false},
-                          Case{"file_checksum = 0x12345678;", false, true},
-                          Case{"file_checksum = 0xZZZZ;", true, false},
-                          Case{"", false, false},
-                          Case{"file_checksum = " + crc + "; file_checksum = 0x1;", false, false},
-                          Case{"file_checksum = 0x1; file_checksum = " + crc + ";", false, true}}) {
-        const std::string file = "vbf;\n" + c.statements + "\n}" + body;
-        const std::size_t headerEnd = file.size() - body.size();
-        const vbf::FileChecksumCheck check = vbf::CheckFileChecksum(Bytes(file), file.size(), headerEnd);
-        EXPECT_EQ(check.Unreadable(), c.unreadable) << c.statements;
-        EXPECT_EQ(check.Fails(), c.fails) << c.statements;
     }
 }
 

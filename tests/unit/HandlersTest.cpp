@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/unit/TestSupport.h"
-#include "vbf/ContainerStream.h"
+#include "vbf/ContainerReader.h"
 #include "vbf/FileSystem.h"
 #include "vbf/PlacingHandler.h"
 #include "vbf/PositionedImage.h"
@@ -27,9 +27,9 @@ vbf::platform::OpenedFile ContainerOf(const std::vector<Stored>& blocks) {
     return TemporaryFileHolding(content);
 }
 
-vbf::StreamedContainer Read(const std::vector<Stored>& blocks, vbf::BlockHandler& handler) {
+vbf::ContainerRead Read(const std::vector<Stored>& blocks, vbf::BlockHandler& handler) {
     const vbf::platform::OpenedFile file = ContainerOf(blocks);
-    return vbf::StreamContainer(file.get(), handler);
+    return vbf::ReadContainer(file.get(), handler);
 }
 
 class MemoryFile : public vbf::PositionedSink {
@@ -133,7 +133,6 @@ TEST(SetAside, WritesTheMemoryInAddressOrder) {
     for (const Case& c : {Case{false, {{0x100, "aa"}, {0x102, "XY"}, {0x01000300, "cccc"}}},
                           Case{true, {{0x100, "aa"}, {0x102, "XY"}, {0x300, "cccc"}}}}) {
         vbf::SetAsideHandler handler(!c.imageRule);
-        ASSERT_TRUE(handler.Opened());
         ASSERT_TRUE(Read(blocks, handler).Delivered());
         std::vector<std::uint64_t> stored;
         for (const vbf::DataBlock& block : handler.Blocks()) stored.push_back(block.address);
@@ -149,7 +148,7 @@ TEST(SetAside, WritesTheMemoryInAddressOrder) {
 TEST(Extents, KeepEveryBlockOfAFileReadOnce) {
     std::deque<vbf::Extent> extents;
     vbf::PlacingHandler handler(/*realAddresses=*/false, &extents);
-    const vbf::StreamedContainer stream = Read({{0x01001000, "abc"}, {0x20, ""}, {0x30, "d"}}, handler);
+    const vbf::ContainerRead stream = Read({{0x01001000, "abc"}, {0x20, ""}, {0x30, "d"}}, handler);
     const std::vector<vbf::DataBlock> blocks = vbf::AllBlocks(extents, stream.blocks);
     ASSERT_EQ(blocks.size(), 3u);
     EXPECT_EQ(blocks[0].address, 0x01001000u);

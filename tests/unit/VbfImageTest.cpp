@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"SecondAddressByteIsKept", kVbf + Block(0x00800000, "E"), (1u << 24) + 32, std::string(1u << 23, '\0') + "E"},
         BuildCase{"LaterBlockWinsWhereBlocksOverlap", kVbf + Block(0, "1111") + Block(2, "22"), 64, "1122"},
         BuildCase{"ZeroLengthBlockAtTheEndSetsTheLength", kVbf + Block(0, "F") + Block(6, ""), 64, "F\0\0\0\0\0"s},
+        BuildCase{"OnlyEmptyBlocksMakeAnImageOfZeros", kVbf + Block(0x100, "") + Block(0, ""), 0x200,
+                  std::string(0x100, '\0')},
         BuildCase{"MissingTrailerStillPlaced", kVbf + Block(0, "G") + Block(3, "HI", ""), 64, "G\0\0HI"s},
         BuildCase{"CutTrailerStillPlaced", kVbf + Block(1, "J", "\x01"), 64, "\0J"s},
         BuildCase{"TrailerBytesOfAnyValue", kVbf + Block(0, "K", "\xFF\xFF"), 64, "K"},
@@ -173,8 +175,7 @@ TEST_P(VbfImageRefusals, RefusesWithItsMessageAndTouchesNothing) {
     EXPECT_EQ(BlockTable[1].data, tableBefore[1].data);
 }
 
-// Which file gets which refusal is the format library's to decide (its own table); here
-// each refusal shows its message and returns its code.
+// Each refusal shows its message and returns its code.
 INSTANTIATE_TEST_SUITE_P(
     Refusals, VbfImageRefusals,
     ::testing::Values(
@@ -183,6 +184,52 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NotVbf", "VBF\n}" + Block(0, "A"), 64, 3, "[Error] Is not vbf"},
         RefusalCase{"BlockPastEnd", "vbf\n}" + BE32(0) + BE32(2) + "x", 64, 4, "[Error] Data block runs past end of file"},
         RefusalCase{"BlockOutsideImage", "vbf\n}" + Block(63, "AB"), 64, 5, "[Error] Data block is outside the image"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Which refusal a file gets, where it has several faults: the header end, the signature,
+// then every block in file order (its data within the input before its place in the image),
+// and at last that there is a block at all.
+struct OrderCase {
+    const char* name;
+    std::string input;
+    uint32_t capacity;
+    unsigned char status;
+};
+
+class VbfImageRefusalOrder : public VbfImageTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(VbfImageRefusalOrder, GivesTheFirstFaultsCode) {
+    EXPECT_EQ(Build(GetParam().input, GetParam().capacity), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VbfImageRefusalOrder,
+    ::testing::Values(
+        OrderCase{"OneByte", "v", 16, kHeaderNotFoundStatus},
+        OrderCase{"TwoBytes", "\n}", 32, kHeaderNotFoundStatus},
+        OrderCase{"BraceIsTheLastByte", "vbf\n}", 80, kHeaderNotFoundStatus},
+        OrderCase{"BraceIsTheLastByteWithoutVbf", "VBF\n}", 80, kHeaderNotFoundStatus},
+        OrderCase{"OnlyAnIndentedBrace", "vbf\n }" + Block(0, "A"), 64, kHeaderNotFoundStatus},
+        OrderCase{"OneByteAfterHeader", "vbf\n}X", 64, kNoDataBlocksStatus},
+        OrderCase{"EightBytesAfterHeader", "vbf\n}" + BE32(0) + BE32(0), 64, kNoDataBlocksStatus},
+        OrderCase{"UpperCaseSignature", "VBF\n}" + Block(0, "A"), 64, kNotVbfStatus},
+        OrderCase{"SignatureOnlyAfterHeader", "abc\n}" + Block(0, "vbf"), 64, kNotVbfStatus},
+        OrderCase{"SignatureAfterNul", "a\0vbf\n}"s + Block(0, "A"), 64, kNotVbfStatus},
+        OrderCase{"NotVbfComesBeforeBadBlocks", "VBF\n}" + BE32(0) + BE32(500) + "x", 64, kNotVbfStatus},
+        OrderCase{"DataPastEndOfFile", "vbf\n}" + BE32(0) + BE32(2) + "x", 64, kBlockPastEndStatus},
+        OrderCase{"LengthNear4GiB", "vbf\n}" + BE32(0) + BE32(0xFFFFFFF0) + "xyz", 64, kBlockPastEndStatus},
+        OrderCase{"LaterBlockPastEnd", "vbf\n}" + Block(0, "A") + BE32(0) + BE32(9) + "x", 64, kBlockPastEndStatus},
+        OrderCase{"PlacementPastCapacity", "vbf\n}" + Block(63, "AB"), 64, kBlockOutsideImageStatus},
+        OrderCase{"HighAddressInSmallImage", "vbf\n}" + Block(0x00FFFFFF, "A"), 64, kBlockOutsideImageStatus},
+        OrderCase{"PastEndWinsForTheSameBlock", "vbf\n}" + BE32(0x100) + BE32(5) + "x", 64, kBlockPastEndStatus},
+        OrderCase{"FirstBadBlockInFileOrderDecides", "vbf\n}" + Block(0x100, "A") + BE32(0) + BE32(5) + "x", 64,
+                  kBlockOutsideImageStatus},
+        // The window program reads any header, and its data as stored, whatever it declares.
+        OrderCase{"AHeaderLongerThanVbf2binReads", "vbf" + std::string(5 << 20, ' ') + "\n}" + Block(0, "A"), 64,
+                  kImageBuilt},
+        OrderCase{"ADeclaredCompressionIsNotRead", "vbf;data_format_identifier = 0x31;\n}" + Block(0, "A"), 64,
+                  kImageBuilt},
+        OrderCase{"TrailersAreNotChecked", "vbf\n}" + Block(0, "A", "\xBE\xEF"), 64, kImageBuilt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "vbf/ContainerStream.h"
+#include "vbf/ContainerReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,37 +19,50 @@ namespace {
 // while its bytes are checked and written.
 constexpr std::size_t kReadSize = std::size_t{512} << 10;
 
-// Buffered reading that keeps the CRC-32 of everything read after a chosen point.
+// Buffered reading of a file or a pipe, or bytes in memory read in place, that keeps the
+// CRC-32 of everything read after a chosen point.
 class ReadBuffer {
 public:
-    explicit ReadBuffer(std::FILE* file) : file_(file), bytes_(new unsigned char[kReadSize]) {}
+    explicit ReadBuffer(const ContainerSource& source) : file_(source.File()) {
+        if (file_) {
+            owned_.reset(new unsigned char[kReadSize]);
+            bytes_ = owned_.get();
+        } else {
+            bytes_ = source.Bytes();
+            end_ = static_cast<std::size_t>(source.Length());
+            total_ = source.Length();
+            ended_ = true;
+        }
+    }
 
     std::FILE* File() const { return file_; }
 
     // Reads until `wanted` bytes are at hand or the input ends; the bytes at hand.
     std::size_t Fill(std::size_t wanted) {
-        if (end_ - begin_ >= wanted) {
+        if (end_ - begin_ >= wanted || ended_) {
             return end_ - begin_;
         }
-        std::memmove(bytes_.get(), bytes_.get() + begin_, end_ - begin_);
+        std::memmove(owned_.get(), owned_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
         while (end_ < wanted && !ended_) {
-            const std::size_t got = std::fread(bytes_.get() + end_, 1, kReadSize - end_, file_);
+            const std::size_t got = std::fread(owned_.get() + end_, 1, kReadSize - end_, file_);
             if (got == 0) {
                 ended_ = true;
                 if (std::ferror(file_)) error_ = platform::LastError();
                 break;
             }
-            if (checksumming_) crc32_ = Crc32(bytes_.get() + end_, got, crc32_);
+            if (checksumming_) crc32_ = Crc32(owned_.get() + end_, got, crc32_);
             end_ += got;
             total_ += got;
         }
         return end_ - begin_;
     }
 
+    // Whether nothing follows the bytes at hand.
+    bool Ended() const { return ended_; }
     std::size_t AtHand() const { return end_ - begin_; }
-    const unsigned char* Data() const { return bytes_.get() + begin_; }
+    const unsigned char* Data() const { return bytes_ + begin_; }
     void Consume(std::size_t count) { begin_ += count; }
     // The offset in the input of the next byte at hand.
     std::uint64_t Offset() const { return total_ - (end_ - begin_); }
@@ -59,7 +72,7 @@ public:
         checksumming_ = true;
         crc32_ = Crc32(Data(), end_ - begin_);
     }
-    // Passes over `count` bytes of the input, unread, once every byte at hand is consumed.
+    // Passes over `count` bytes of a file, unread, once every byte at hand is consumed.
     void SkipUnread(std::uint64_t count) {
         total_ += count;
         if (const std::error_code error = platform::SeekTo(file_, total_)) {
@@ -81,7 +94,8 @@ public:
 
 private:
     std::FILE* const file_;
-    std::unique_ptr<unsigned char[]> bytes_;
+    std::unique_ptr<unsigned char[]> owned_;  // the buffer of a file
+    const unsigned char* bytes_;              // that buffer, or the bytes in memory
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t total_ = 0;
@@ -94,14 +108,14 @@ private:
 
 class ContainerReader {
 public:
-    ContainerReader(std::FILE* input, BlockHandler& handler, const StreamOptions& options)
+    ContainerReader(const ContainerSource& input, BlockHandler& handler, const ReadOptions& options)
         : in_(input), handler_(handler), options_(options) {}
 
-    StreamedContainer Read() {
+    ContainerRead Read() {
         if (FindHeader() && ReadBlocks()) {
             if (result_.blocks == 0) {
                 result_.status = Status::NoDataBlocks;
-            } else {
+            } else if (options_.checksums) {
                 CheckFile();
             }
         }
@@ -123,24 +137,27 @@ private:
             // Up to here a terminator has a byte after it.
             const std::size_t candidates = available >= 3 ? available - 2 : 0;
             for (std::size_t i = 0; i < candidates; ++i) {
-                const void* found = std::memchr(bytes + i, '\n', candidates - i);
+                const void* found = std::memchr(bytes + i, kHeaderTerminator[0], candidates - i);
                 if (!found) break;
                 i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-                if (bytes[i + 1] == '}') {
+                if (CountMismatches(bytes + i, kHeaderTerminator, 2) == 0) {
                     return TakeHeader(i + 2) && CheckHeader();
                 }
             }
-            if (available < kReadSize) {  // Fill stops short only where the input ends
-                if (available >= 2 && bytes[available - 2] == '\n' && bytes[available - 1] == '}') {
-                    if (TakeHeader(available) && CheckHeader()) result_.status = Status::HeaderEndsFile;
+            if (in_.Ended()) {
+                if (available >= 2 && CountMismatches(bytes + available - 2, kHeaderTerminator, 2) == 0) {
+                    if (TakeHeader(available)) {
+                        AnnounceHeader();
+                        result_.status = Status::HeaderEndsFile;
+                    }
                     return false;
                 }
-                result_.status = in_.Total() == 0                          ? Status::EmptyFile
-                                 : header.size() + available > kLongestHeader ? Status::HeaderTooLong
-                                                                              : Status::HeaderNotFound;
+                result_.status = in_.Total() == 0                                    ? Status::EmptyFile
+                                 : header.size() + available > options_.longestHeader ? Status::HeaderTooLong
+                                                                                      : Status::HeaderNotFound;
                 return false;
             }
-            if (header.size() + candidates > kLongestHeader) {
+            if (header.size() + candidates > options_.longestHeader) {
                 result_.status = Status::HeaderTooLong;
                 return false;
             }
@@ -151,7 +168,7 @@ private:
 
     // The next `length` bytes at hand end the header; false when it grows too long by them.
     bool TakeHeader(std::size_t length) {
-        if (result_.header.size() + length > kLongestHeader) {
+        if (result_.header.size() + length > options_.longestHeader) {
             result_.status = Status::HeaderTooLong;
             return false;
         }
@@ -160,17 +177,25 @@ private:
         return true;
     }
 
-    bool CheckHeader() {
+    // Tells the handler what the header says; whether it is a VBF header.
+    bool AnnounceHeader() {
         const std::string& header = result_.header;
         if (!HeaderHasSignature(reinterpret_cast<const unsigned char*>(header.data()), header.size())) {
             handler_.HeaderEnds(header, nullptr);
+            return false;
+        }
+        if (options_.decodes) result_.format = ReadDataFormat(header);
+        handler_.HeaderEnds(header, &result_.format);
+        return true;
+    }
+
+    bool CheckHeader() {
+        if (!AnnounceHeader()) {
             result_.status = Status::NotVbf;
             return false;
         }
-        result_.format = ReadDataFormat(header);
-        handler_.HeaderEnds(header, &result_.format);
         decode_ = DecoderOf(result_.format.compression);
-        in_.StartChecksum();
+        if (options_.checksums) in_.StartChecksum();
         return true;
     }
 
@@ -178,18 +203,17 @@ private:
     bool ReadBlocks() {
         while (in_.Fill(kBlockFieldsSize + 1) > kBlockFieldsSize) {
             const unsigned char* const fields = in_.Data();
-            const StreamedBlock block{result_.blocks, ReadBE32(fields), in_.Offset()};
-            const std::uint32_t length = ReadBE32(fields + 4);
+            const BlockInFile block{result_.blocks, ReadBE32(fields), ReadBE32(fields + 4), in_.Offset()};
             in_.Consume(kBlockFieldsSize);
-            const std::uint64_t present = PassData(block, length);
-            if (present < length) {
+            const std::uint64_t present = PassData(block);
+            if (present < block.length) {
                 result_.status = Status::BlockPastEnd;
-                result_.cutBlock = CutBlock{block.address, length, present};
+                result_.cutBlock = CutBlock{block.address, block.length, present};
                 return false;
             }
             ++result_.blocks;
             if (delivering_ && decode_) Decode(block);
-            CheckTrailer(block, length);
+            if (!CheckTrailer(block)) return false;
         }
         result_.trailingBytes = in_.AtHand();
         return true;
@@ -199,7 +223,8 @@ private:
 
     // Hands stored data on as it passes, or gathers compressed data for Decode; how much of
     // the block's data the file holds, `length` when it holds all of it.
-    std::uint64_t PassData(const StreamedBlock& block, std::uint32_t length) {
+    std::uint64_t PassData(const BlockInFile& block) {
+        const std::uint32_t length = block.length;
         delivering_ = Delivering();
         if (delivering_) handler_.BlockStarts(block);
         checked_ = true;
@@ -217,7 +242,7 @@ private:
             if (delivering_ && decode_) {
                 stored_.insert(stored_.end(), in_.Data(), in_.Data() + piece);
             } else if (delivering_) {
-                crc16_ = Crc16CcittFalse(in_.Data(), piece, crc16_);
+                if (options_.checksums) crc16_ = Crc16CcittFalse(in_.Data(), piece, crc16_);
                 handler_.Data(block, position, in_.Data(), piece);
             }
             in_.Consume(piece);
@@ -229,9 +254,9 @@ private:
     // The rest of a stored block, when nothing is at hand of it, offered to the handler to copy;
     // how much of it the handler copied. A file that ends early is copied up to its end, and
     // the reading that follows finds where.
-    std::uint64_t CopiedUnread(const StreamedBlock& block, std::uint64_t position, std::uint64_t rest) {
+    std::uint64_t CopiedUnread(const BlockInFile& block, std::uint64_t position, std::uint64_t rest) {
         const std::uint64_t at = in_.Offset();
-        if (in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin) {
+        if (!in_.File() || in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin) {
             return 0;
         }
         const std::uint64_t copied = handler_.CopyUnread(block, position, in_.File(), at, rest);
@@ -242,7 +267,7 @@ private:
         return copied;
     }
 
-    void Decode(const StreamedBlock& block) {
+    void Decode(const BlockInFile& block) {
         decoded_.clear();
         const Status status =
             decode_(stored_.data(), stored_.size(), decoded_, options_.decodedLimit - decodedSoFar_);
@@ -253,21 +278,28 @@ private:
             return;
         }
         decodedSoFar_ += decoded_.size();
-        crc16_ = Crc16CcittFalse(decoded_.data(), decoded_.size());
+        if (options_.checksums) crc16_ = Crc16CcittFalse(decoded_.data(), decoded_.size());
         if (!decoded_.empty()) handler_.Data(block, 0, decoded_.data(), decoded_.size());
     }
 
-    void CheckTrailer(const StreamedBlock& block, std::uint32_t storedLength) {
+    // Reads the block's trailer and hands the block's end on; false when the handler refused
+    // the block.
+    bool CheckTrailer(const BlockInFile& block) {
         const std::size_t trailerLength = std::min<std::size_t>(in_.Fill(kTrailerSize), kTrailerSize);
         const unsigned char* const trailer = in_.Data();
         const std::uint16_t stored =
             trailerLength == kTrailerSize ? static_cast<std::uint16_t>(trailer[0] << 8 | trailer[1]) : 0;
         in_.Consume(trailerLength);
-        if (!delivering_) return;
+        if (!delivering_) return true;
         const TrailerCheck check{block.index, block.address, trailerLength, stored, crc16_};
-        handler_.BlockEnds(block, storedLength, check);
+        if (const Status refusal = handler_.BlockEnds(block, check); refusal != Status::Ok) {
+            result_.status = refusal;
+            return false;
+        }
         // Data copied unread has no CRC to compare; a trailer cut off is still told.
-        if ((checked_ && check.Fails()) || !check.Whole()) result_.trailerProblems.push_back(check);
+        const bool checked = checked_ && options_.checksums;
+        if ((checked && check.Fails()) || !check.Whole()) result_.trailerProblems.push_back(check);
+        return true;
     }
 
     void CheckFile() {
@@ -282,8 +314,8 @@ private:
 
     ReadBuffer in_;
     BlockHandler& handler_;
-    const StreamOptions options_;
-    StreamedContainer result_;
+    const ReadOptions options_;
+    ContainerRead result_;
     Decoder decode_ = nullptr;
     bool delivering_ = false;  // the current block's data goes to the handler
     bool checked_ = true;      // and all of it passed through the CRC
@@ -295,7 +327,9 @@ private:
 
 }  // namespace
 
-StreamedContainer StreamContainer(std::FILE* input, BlockHandler& handler, const StreamOptions& options) {
+std::error_code ContainerSource::Rewind() const { return file_ ? platform::SeekTo(file_, 0) : std::error_code(); }
+
+ContainerRead ReadContainer(const ContainerSource& input, BlockHandler& handler, const ReadOptions& options) {
     return ContainerReader(input, handler, options).Read();
 }
 

@@ -1,0 +1,233 @@
+#include "vbf/ContainerReader.h"
+#include "vbf/FileSystem.h"
+#include "tests/unit/TestSupport.h"
+#include "vbf/Checksums.h"
+
+#include <cstdio>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Counts the data it is handed, and copies what it is offered unread into a file of its own.
+class CountingSink : public vbf::BlockHandler {
+public:
+    CountingSink() : copies_(vbf::platform::OpenTemporaryFile(error_)) {}
+
+    void Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char*, std::size_t length) override {
+        received += length;
+    }
+    std::uint64_t CopyUnread(const vbf::BlockInFile&, std::uint64_t position, std::FILE* input,
+                             std::uint64_t inputOffset, std::uint64_t length) override {
+        std::uint64_t copied = 0;
+        EXPECT_FALSE(vbf::platform::CopyRange(input, inputOffset, copies_.get(), position, length, copied));
+        received += copied;
+        copiedUnread += copied;
+        return copied;
+    }
+
+    std::uint64_t received = 0;
+    std::uint64_t copiedUnread = 0;
+
+private:
+    std::error_code error_;
+    vbf::platform::OpenedFile copies_;
+};
+
+vbf::ContainerRead Stream(const std::string& content, const vbf::ReadOptions& options = {}) {
+    const vbf::platform::OpenedFile file = TemporaryFileHolding(content);
+    CountingSink sink;
+    return vbf::ReadContainer(file.get(), sink, options);
+}
+
+vbf::ContainerSource InMemory(const std::string& content) {
+    return {reinterpret_cast<const unsigned char*>(content.data()), content.size()};
+}
+
+// What a reading hands on: the header, each block as found, its data, its trailer.
+class Recorder : public vbf::BlockHandler {
+public:
+    void HeaderEnds(std::string_view text, const vbf::DataFormat* format) override {
+        header = text;
+        vbfHeader = format != nullptr;
+    }
+    void BlockStarts(const vbf::BlockInFile& block) override {
+        blocks.push_back(block);
+        data.emplace_back();
+    }
+    void Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char* bytes, std::size_t length) override {
+        data.back().append(reinterpret_cast<const char*>(bytes), length);
+    }
+    vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck& trailer) override {
+        trailers.push_back(trailer);
+        return block.index == refuseBlock ? vbf::Status::BlockOutsideImage : vbf::Status::Ok;
+    }
+
+    std::size_t refuseBlock = SIZE_MAX;
+    std::string header;
+    bool vbfHeader = false;
+    std::vector<vbf::BlockInFile> blocks;
+    std::vector<std::string> data;
+    std::vector<vbf::TrailerCheck> trailers;
+};
+
+// A header of exactly `length` bytes, its terminator included.
+std::string HeaderOf(std::size_t length) { return "vbf" + std::string(length - 5, 'x') + "\n}"; }
+
+struct TailCase {
+    const char* name;
+    std::string content;
+    vbf::Status status;
+    std::size_t trailingBytes;
+};
+
+void PrintTo(const TailCase& c, std::ostream* out) { *out << c.name; }
+
+class StreamedTail : public testing::TestWithParam<TailCase> {};
+
+// From a file and from memory alike.
+TEST_P(StreamedTail, TellsWhatFollowsTheLastBlock) {
+    const TailCase& c = GetParam();
+    const vbf::ContainerRead stream = Stream(c.content);
+    EXPECT_EQ(stream.status, c.status);
+    EXPECT_EQ(stream.trailingBytes, c.trailingBytes);
+    CountingSink sink;
+    const vbf::ContainerRead held = vbf::ReadContainer(InMemory(c.content), sink);
+    EXPECT_EQ(held.status, c.status);
+    EXPECT_EQ(held.trailingBytes, c.trailingBytes);
+}
+
+const std::size_t kLongest = static_cast<std::size_t>(vbf::kLongestHeader);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StreamedTail,
+    testing::Values(TailCase{"NothingAfterTheLastBlock", kHeader + Block(0x10, "ab"), vbf::Status::Ok, 0},
+                    TailCase{"EightBytesTooFewForABlock", kHeader + Block(0x10, "ab") + std::string(8, '\0'),
+                             vbf::Status::Ok, 8},
+                    TailCase{"NineBytesAreABlock", kHeader + Block(0x10, "ab") + std::string(9, '\0'),
+                             vbf::Status::Ok, 0},
+                    TailCase{"AHeaderThatEndsTheFile", kHeader, vbf::Status::HeaderEndsFile, 0},
+                    // No header ends: whether it says "vbf" is not asked.
+                    TailCase{"AHeaderThatEndsTheFileWithoutVbf", "VBF\n}", vbf::Status::HeaderEndsFile, 0},
+                    TailCase{"OnlyABrace", "\n}", vbf::Status::HeaderEndsFile, 0},
+                    TailCase{"AByteAfterTheBrace", "vbf\n}X", vbf::Status::NoDataBlocks, 1},
+                    TailCase{"OnlyAnIndentedBrace", "vbf\n }" + Block(0, "A"), vbf::Status::HeaderNotFound, 0},
+                    TailCase{"SignatureOnlyAfterTheHeader", "abc\n}" + Block(0, "vbf"), vbf::Status::NotVbf, 0},
+                    TailCase{"SignatureAfterANul", std::string("a\0vbf\n}", 7) + Block(0, "A"), vbf::Status::NotVbf, 0},
+                    TailCase{"EightBytesAfterTheHeader", "vbf\n}" + BE32(0) + BE32(0), vbf::Status::NoDataBlocks, 8},
+                    TailCase{"ALengthNear4GiB", "vbf\n}" + BE32(0) + BE32(0xFFFFFFF0) + "xyz", vbf::Status::BlockPastEnd, 0},
+                    TailCase{"TheLongestHeader", HeaderOf(kLongest) + Block(0, "a"), vbf::Status::Ok, 0},
+                    TailCase{"AByteLonger", HeaderOf(kLongest + 1) + Block(0, "a"), vbf::Status::HeaderTooLong, 0},
+                    TailCase{"AByteLongerEndingTheFile", HeaderOf(kLongest + 1), vbf::Status::HeaderTooLong, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ContainerReaderTest, HandsOnEachBlockAsFoundWithItsDataAndTrailer) {
+    const std::string first = "123456789";
+    const uint16_t crc = 0x29B1;  // its CRC-16/CCITT-FALSE
+    const std::string trailer = "\x29\xB1";
+    // The last block's trailer is cut short: it is told, not checked.
+    const std::string body = Block(0x01000010, first, trailer) + Block(0x200, "xy", "\xBE\xEF") + Block(0x4, "", "\x01");
+    const std::string header = "vbf;\nfile_checksum = 0x12345678;\n}";
+    const std::string file = header + body;
+    Recorder recorder;
+    const vbf::ContainerRead reading = vbf::ReadContainer(InMemory(file), recorder);
+    ASSERT_EQ(reading.status, vbf::Status::Ok);
+    EXPECT_EQ(recorder.header, header);
+    EXPECT_TRUE(recorder.vbfHeader);
+    ASSERT_EQ(recorder.blocks.size(), 3u);
+    const std::uint64_t second = header.size() + 8 + first.size() + 2;
+    const std::vector<std::pair<std::uint64_t, std::uint32_t>> found = {
+        {recorder.blocks[0].fileOffset, recorder.blocks[0].address},
+        {recorder.blocks[1].fileOffset, recorder.blocks[1].address},
+        {recorder.blocks[2].fileOffset, recorder.blocks[2].address}};
+    EXPECT_EQ(found, (std::vector<std::pair<std::uint64_t, std::uint32_t>>{
+                         {header.size(), 0x01000010u}, {second, 0x200u}, {second + 8 + 2 + 2, 0x4u}}));
+    EXPECT_EQ(recorder.data, (std::vector<std::string>{first, "xy", ""}));
+    EXPECT_EQ(recorder.trailers[0].computed, crc);
+    EXPECT_FALSE(recorder.trailers[0].Fails());
+    EXPECT_TRUE(recorder.trailers[1].Fails());
+    EXPECT_EQ(recorder.trailers[2].trailerLength, 1u);
+    // The reading keeps the trailers that fail or cannot be checked, and the file checksum.
+    ASSERT_EQ(reading.trailerProblems.size(), 2u);
+    EXPECT_EQ(reading.trailerProblems[0].stored, 0xBEEF);
+    EXPECT_FALSE(reading.trailerProblems[1].Whole());
+    ASSERT_TRUE(reading.fileChecksum);
+    EXPECT_EQ(reading.fileChecksum->stored, 0x12345678u);
+    EXPECT_EQ(reading.fileChecksum->computed, vbf::Crc32(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
+    EXPECT_TRUE(reading.fileChecksum->Fails());
+}
+
+// Read as stored: a compressed file's bytes go on undecoded, with no CRC computed; and a
+// handler's refusal ends the reading at that block, with its status.
+TEST(ContainerReaderTest, ReadAsStoredAndRefusedByTheHandler) {
+    const std::string file = "vbf;\ndata_format_identifier = 0x10;\n}" + Block(0x10, "\xFF\xFF", "\xBE\xEF") +
+                             Block(0x20, "ab") + Block(0x30, "c");
+    vbf::ReadOptions asStored;
+    asStored.decodes = false;
+    asStored.checksums = false;
+    Recorder recorder;
+    recorder.refuseBlock = 1;
+    const vbf::ContainerRead reading = vbf::ReadContainer(InMemory(file), recorder, asStored);
+    EXPECT_EQ(reading.status, vbf::Status::BlockOutsideImage);
+    EXPECT_EQ(recorder.data, (std::vector<std::string>{"\xFF\xFF", "ab"}));
+    EXPECT_TRUE(reading.trailerProblems.empty());
+    EXPECT_FALSE(reading.fileChecksum);
+}
+
+// A file_checksum that is not a number is no mismatch, but leaves the file unverified; the
+// first of two statements is the one checked.
+TEST(ContainerReaderTest, AFileChecksumThatCannotBeRead) {
+    const std::string body = Block(0x100, "\x10\x20");
+    char text[11];
+    std::snprintf(text, sizeof text, "0x%08X", vbf::Crc32(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
+    const std::string crc = text;
+    struct Case { std::string statements; bool unreadable; bool fails; };
+    for (const Case& c : {Case{"file_checksum = " + crc + ";", false, false},
+                          Case{"file_checksum = \"" + crc + "\";", false, false},
+                          Case{"file_checksum = 0x12345678;", false, true},
+                          Case{"file_checksum = 0xZZZZ;", true, false},
+                          Case{"", false, false},
+                          Case{"file_checksum = " + crc + "; file_checksum = 0x1;", false, false},
+                          Case{"file_checksum = 0x1; file_checksum = " + crc + ";", false, true}}) {
+        const std::string file = "vbf;\n" + c.statements + "\n}" + body;
+        CountingSink sink;
+        const vbf::ContainerRead reading = vbf::ReadContainer(InMemory(file), sink);
+        ASSERT_TRUE(reading.fileChecksum) << c.statements;
+        EXPECT_EQ(reading.fileChecksum->Unreadable(), c.unreadable) << c.statements;
+        EXPECT_EQ(reading.fileChecksum->Fails(), c.fails) << c.statements;
+    }
+}
+
+TEST(ContainerReaderTest, ACutBlockTellsItsDeclaredAndPresentLengths) {
+    const vbf::ContainerRead stream = Stream(kHeader + Block(0x10, "ab") + BE32(0x2000) + BE32(100) + "xyz");
+    EXPECT_EQ(stream.status, vbf::Status::BlockPastEnd);
+    EXPECT_EQ(stream.blocks, 1u);
+    ASSERT_TRUE(stream.cutBlock);
+    EXPECT_EQ(stream.cutBlock->address, 0x2000u);
+    EXPECT_EQ(stream.cutBlock->length, 100u);
+    EXPECT_EQ(stream.cutBlock->present, 3u);
+}
+
+// A file cut after it was measured, while its data is copied unread: the copy stops at the
+// end, and the file is refused as one that ends inside the block, not as a failed write.
+TEST(ContainerReaderTest, AFileCutWhileCopiedUnreadEndsInsideItsBlock) {
+    const std::string data(std::size_t{4} << 20, '\x5A');
+    const std::string whole = kHeader + Block(0, data);
+    const std::string cut = whole.substr(0, whole.size() - (std::size_t{1} << 20));
+    vbf::ReadOptions measuredWhole;
+    measuredWhole.copyUnreadWithin = whole.size();
+    const vbf::platform::OpenedFile file = TemporaryFileHolding(cut);
+    CountingSink sink;
+    const vbf::ContainerRead stream = vbf::ReadContainer(file.get(), sink, measuredWhole);
+    EXPECT_EQ(stream.status, vbf::Status::BlockPastEnd);
+    EXPECT_FALSE(stream.error) << stream.error.message();
+    ASSERT_TRUE(stream.cutBlock);
+    EXPECT_EQ(stream.cutBlock->present, data.size() - (std::size_t{1} << 20) + 2);  // with the trailer's two bytes
+    EXPECT_EQ(sink.received, stream.cutBlock->present);
+    if (!kWindowsHost) {
+        EXPECT_GT(sink.copiedUnread, 0u) << "nothing was copied unread: the case was not staged";
+    }
+}
+
+}  // namespace
