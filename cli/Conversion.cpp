@@ -8,7 +8,7 @@
 #include "vbf/FileSystem.h"
 #include "vbf/BinaryWriter.h"
 #include "vbf/PlacingHandler.h"
-#include "vbf/WholeInput.h"
+#include "vbf/KeptInput.h"
 #include "cli/Messages.h"
 #include "vbf/MemoryMap.h"
 #include "cli/Outputs.h"
@@ -78,12 +78,12 @@ bool Converter::ConvertReadOnce(const std::string& file, std::FILE* stream, cons
     // memory where the system gives no such file.
     const vbf::SpooledInput spooled = vbf::SpoolStream(stream);
     if (!spooled.file) {
-        const vbf::WholeInput held = vbf::ReadStream(stream, SIZE_MAX);
-        if (held.status == vbf::Status::ReadFailed || held.status == vbf::Status::FileTooLarge) {
-            Complain(file, FileRefusal(held.status, held.error));
+        const vbf::WholeInput held = vbf::ReadStream(stream);
+        if (held.status == vbf::Status::ReadFailed) {
+            Complain(file, ReadRefusal(held.error));
             return false;
         }
-        return ConvertStream({file, {held.data.get(), held.length}, held.length, /*kept=*/true}, output);
+        return ConvertStream({file, {held.data.data(), held.data.size()}, held.data.size(), /*kept=*/true}, output);
     }
     if (spooled.status == vbf::Status::ReadFailed) {
         Complain(file, ReadRefusal(spooled.error));

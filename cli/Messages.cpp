@@ -140,20 +140,13 @@ std::string OpenRefusal(const std::error_code& error) { return "cannot open: " +
 
 std::string ReadRefusal(const std::error_code& error) { return "cannot read: " + Reason(error); }
 
-std::string FileRefusal(vbf::Status status, const std::error_code& error) {
-    switch (status) {
-    case vbf::Status::OpenFailed: return OpenRefusal(error);
-    case vbf::Status::ReadFailed: return ReadRefusal(error);
-    case vbf::Status::EmptyFile: return "the file is empty";
-    default: return "the file is too large to be held in memory here";
-    }
-}
+
 
 std::optional<std::string> ReadingRefusal(const vbf::ContainerRead& reading) {
     switch (reading.status) {
     case vbf::Status::Ok: break;
-    case vbf::Status::ReadFailed:
-    case vbf::Status::EmptyFile: return FileRefusal(reading.status, reading.error);
+    case vbf::Status::ReadFailed: return ReadRefusal(reading.error);
+    case vbf::Status::EmptyFile: return "the file is empty";
     default: return ScanRefusal(reading.status, reading.blocks, reading.cutBlock);
     }
     if (reading.format.status != vbf::Status::Ok) return FormatRefusal(reading.format);

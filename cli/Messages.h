@@ -22,9 +22,6 @@ std::optional<std::string> ReadingRefusal(const vbf::ContainerRead& reading);
 std::string OpenRefusal(const std::error_code& error);
 // "cannot read: <the system's reason>"
 std::string ReadRefusal(const std::error_code& error);
-// Why an input could not be read whole into memory (Status::ReadFailed, EmptyFile or
-// FileTooLarge of vbf::WholeInput).
-std::string FileRefusal(vbf::Status status, const std::error_code& error);
 
 // Each checksum that differs from the data, worded for the user ("block 2 at 0x00001000:
 // trailer 0xBEEF, computed 0x1234"); and each that cannot be checked.

@@ -22,7 +22,6 @@
 #include "vbf/DataFormat.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ReferenceContainer.h"
-#include "vbf/ImageWriter.h"
 #include "vbf/IntelHexWriter.h"
 #include "vbf/MemoryMap.h"
 #include "vbf/PlacingHandler.h"
@@ -219,13 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const vbf::MemoryMap memory = vbf::ResolveOverlaps(model.DataBlocks(/*inImage=*/true));
     if (memory.End() > kLargestImage) return 0;
-    MemoryFile inMemory;
-    vbf::ImageWriter writer(inMemory, memory.End(), fill);
-    for (const vbf::DataBlock& segment : memory.segments) writer.Write(segment);
-    Require(!writer.Commit(), "the in-memory image failed");
+    std::vector<unsigned char> expected(memory.End(), fill);
+    for (const vbf::DataBlock& segment : memory.segments) {
+        std::memcpy(expected.data() + segment.address, segment.data, segment.length);
+    }
     Require(!sink.Misplaced(), "the image of a delivered file reaches too far");
     Require(image.Length() == memory.End(), "the image lengths differ");
-    Require(streamed.bytes == inMemory.bytes, "the images differ");
+    Require(streamed.bytes == expected, "the images differ");
 
     CompareRealAddressFormats(data, size, model.DataBlocks(/*inImage=*/false), fill, fill);
     return 0;

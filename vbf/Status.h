@@ -15,10 +15,9 @@ enum class Status : std::uint8_t {
     BlockPastEnd,       // a block's data runs past the end of the file
     BlockOutsideImage,  // a block ends beyond the image's capacity
     // The files
-    OpenFailed,         // the input cannot be opened
+    OpenFailed,         // a file cannot be opened, or a temporary one made and written
     ReadFailed,         // the input cannot be read whole
     EmptyFile,          // the input holds no byte
-    FileTooLarge,       // the input is at or over the size that can be converted
     // The data
     EncryptedData,          // data_format_identifier names an encryption
     UnknownCompression,     // data_format_identifier names a compression not known here
