@@ -71,7 +71,7 @@ bool Converter::Convert(const std::string& file) {
 }
 
 bool Converter::ConvertReadOnce(const std::string& file, std::FILE* stream, const std::string& output) {
-    if (options_.format->positioned && !options_.format->spanFirst && output != "-") {
+    if (options_.format->route == Route::ImageInPlace && output != "-") {
         return ConvertStream({file, stream, std::nullopt}, output);  // the image needs one reading
     }
     // The other ways may read the input twice: it is kept in a temporary file first, or in
@@ -97,10 +97,12 @@ bool Converter::ConvertReadOnce(const std::string& file, std::FILE* stream, cons
 }
 
 bool Converter::ConvertStream(const Input& input, const std::string& output) {
-    if (options_.format->OneFilePerBlock()) {
+    const Route route = options_.format->route;
+    if (route == Route::FilePerBlock) {
         return WriteBlockFiles(input);
     }
-    return options_.format->positioned && output != "-" ? WriteInPlace(input, output) : WriteInOrder(input, output);
+    // Standard output cannot take back what it was given: it is written in address order.
+    return WritesInPlace(route) && output != "-" ? WriteInPlace(input, output) : WriteInOrder(input, output);
 }
 
 bool Converter::WriteBlockFiles(const Input& input) {
@@ -148,17 +150,17 @@ bool Converter::PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& 
 
 bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     const std::string& file = input.name;
-    const Format& format = *options_.format;
     const bool once = !input.size;
-    // A binary at real addresses starts at its lowest address, taken to be the first one's
-    // until data lies lower, and spans no more than it may; the image starts at 0.
-    const std::optional<std::uint64_t> base = format.spanFirst ? std::nullopt : std::optional<std::uint64_t>(0);
-    const std::uint64_t limit = format.spanFirst ? vbf::BinaryWriter::kMaxSpan : UINT64_MAX;
+    // The image starts at 0. A binary at real addresses starts at its lowest address, taken to
+    // be the first one's until data lies lower, and spans no more than it may.
+    const bool image = options_.format->route == Route::ImageInPlace;
+    const std::optional<std::uint64_t> base = image ? std::optional<std::uint64_t>(0) : std::nullopt;
+    const std::uint64_t limit = image ? UINT64_MAX : vbf::BinaryWriter::kMaxSpan;
     auto out = std::make_unique<InPlace>(output, options_.fill);
     // An input read once cannot be read again to name overlapping blocks: the blocks'
     // places are kept.
     std::deque<vbf::Extent> extents;
-    vbf::PlacingHandler sink(format.realAddresses, once ? &extents : nullptr);
+    vbf::PlacingHandler sink(RealAddresses(), once ? &extents : nullptr);
     if (!out->cannotOpen) {
         sink.WriteTo(out->image, base, limit);
     }
@@ -175,7 +177,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     }
     if (sink.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
         out = std::make_unique<InPlace>(output, options_.fill);
-        vbf::PlacingHandler again(format.realAddresses);
+        vbf::PlacingHandler again(RealAddresses());
         if (!out->cannotOpen) {
             again.WriteTo(out->image, shape.Start(), limit);
         }
@@ -210,11 +212,11 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     // A writer that needs the data's span, and standard output, which cannot take back what
     // it was given, wait for a first reading of the whole file.
     std::unique_ptr<vbf::BlockWriter> writer;
-    if (!format.spanFirst && output != "-") {
+    if (format.route == Route::InAddressOrder && output != "-") {
         out = OpenSink(output, error);
         writer = format.makeWriter(*out, 0, 0, settings);
     }
-    vbf::PlacingHandler sink(format.realAddresses);
+    vbf::PlacingHandler sink(RealAddresses());
     if (writer && !error) {
         sink.WriteTo(*writer);
     }
@@ -223,7 +225,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     // Blocks out of address order are read again, their data set aside to be written in order.
     std::optional<vbf::SetAsideHandler> setAside;
     if (stream.Delivered() && !shape.InOrderApart()) {
-        setAside.emplace(format.realAddresses);
+        setAside.emplace(RealAddresses());
     }
     if (!AcceptStream(file, stream)) {
         return false;
@@ -247,7 +249,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
                 return false;
             }
         } else if (!error) {
-            vbf::PlacingHandler again(format.realAddresses);
+            vbf::PlacingHandler again(RealAddresses());
             again.WriteTo(*writer);
             if (!ReadAgain(input, stream, again, [&] { return again.Shape() == shape; })) {
                 return false;
@@ -373,12 +375,12 @@ bool Converter::AcceptChecksums(const std::string& file, const std::vector<vbf::
 void Converter::WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const {
     // Split keeps each block whole in its own file; the other formats hold one memory.
     const std::string outcome =
-        options_.format->OneFilePerBlock() ? "each block's file keeps all of its data" : "the later block wins";
+        options_.format->route == Route::FilePerBlock ? "each block's file keeps all of its data" : "the later block wins";
     if (!blocks) {
         Complain(file, "warning: blocks overlap, and " + outcome + "; the file could not be read again to name them");
         return;
     }
-    for (const std::string& overlap : DescribeOverlaps(*blocks, /*inImage=*/!options_.format->realAddresses)) {
+    for (const std::string& overlap : DescribeOverlaps(*blocks, /*inImage=*/!RealAddresses())) {
         Complain(file, "warning: " + overlap + "; " + outcome);
     }
 }

@@ -64,6 +64,8 @@ private:
     bool AcceptRereading(const std::string& file, const vbf::ContainerRead& first,
                          const vbf::ContainerRead& again, bool sameData) const;
     vbf::ReadOptions ReadingOf(const Input& input) const;
+    // Whether the run's format places data at real addresses, not image offsets.
+    bool RealAddresses() const { return !AtImageOffsets(options_.format->route); }
 
     // Reports the checksums that do not hold; whether the file may still be converted.
     bool AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,

@@ -29,15 +29,14 @@ Writer SRecords(vbf::ByteSink& sink, std::uint64_t, std::uint64_t end, const Wri
 }
 
 constexpr Format kFormats[] = {
-    // name, extension, real addresses, fills, positioned, span first, default fill,
-    // line bytes (default, most), check, writer
-    {"image", ".bin", false, true, true, false, 0x00, 0, 0, Anything, Image},
-    {"bin", ".bin", true, true, true, true, 0xFF, 0, 0, SpanFits, Binary},
-    {"ihex", ".hex", true, false, false, false, 0, vbf::IntelHexWriter::kDefaultLineBytes,
-     vbf::IntelHexWriter::kMaxLineBytes, Addressable, IntelHex},
-    {"srec", ".srec", true, false, false, true, 0, vbf::SRecordWriter::kDefaultLineBytes,
-     vbf::SRecordWriter::kMaxLineBytes, Addressable, SRecords},
-    {"split", ".bin", true, false, false, false, 0, 0, 0, Anything, nullptr},
+    // name, extension, route, writer, check, default fill, line bytes (default, most)
+    {"image", ".bin", Route::ImageInPlace, Image, Anything, 0x00, 0, 0},
+    {"bin", ".bin", Route::SpanInPlace, Binary, SpanFits, 0xFF, 0, 0},
+    {"ihex", ".hex", Route::InAddressOrder, IntelHex, Addressable, 0, vbf::IntelHexWriter::kDefaultLineBytes,
+     vbf::IntelHexWriter::kMaxLineBytes},
+    {"srec", ".srec", Route::InAddressOrderKnowingTheEnd, SRecords, Addressable, 0,
+     vbf::SRecordWriter::kDefaultLineBytes, vbf::SRecordWriter::kMaxLineBytes},
+    {"split", ".bin", Route::FilePerBlock, nullptr, Anything, 0, 0, 0},
 };
 
 }  // namespace

@@ -17,25 +17,41 @@ struct WriterSettings {
     std::string header;  // the output's base name, for formats that carry one
 };
 
+// How the data of an input reaches a format's output.
+enum class Route : std::uint8_t {
+    // The window program's image: each piece at its image offset (the address modulo 16 MiB)
+    // in a flat file, in any order, from offset 0.
+    ImageInPlace,
+    // The binary of the data's span: each piece at its real address less the lowest, in any
+    // order.
+    SpanInPlace,
+    // Records at real addresses, handed to the writer in address order as they come.
+    InAddressOrder,
+    // The same, once a first reading has told the writer where the data ends.
+    InAddressOrderKnowingTheEnd,
+    // One file per block, each written as its block passes.
+    FilePerBlock,
+};
+
+// Whether the route places data at image offsets rather than real addresses.
+inline bool AtImageOffsets(Route route) { return route == Route::ImageInPlace; }
+// Whether the route writes a flat file, whose gaps are filled.
+inline bool WritesInPlace(Route route) { return route == Route::ImageInPlace || route == Route::SpanInPlace; }
+
 struct Format {
     const char* name;
-    const char* extension;           // of the output file; split: of each block's file
-    bool realAddresses;              // false: the image's rule, addresses modulo 16 MiB
-    bool fills;                      // has gaps that --fill fills
-    bool positioned;                 // a flat file, written in place as the data comes in any order
-    bool spanFirst;                  // its writer needs to know where the data starts and ends
-    unsigned char defaultFill;
-    unsigned defaultLineBytes;       // 0: no records
-    unsigned maxLineBytes;
-    // Whether data from `start` to `end` (MemoryMap::Start() and End()) can be written in this
-    // format at all.
-    vbf::Status (*check)(std::uint64_t start, std::uint64_t end);
+    const char* extension;  // of the output file; split: of each block's file
+    Route route;
     // The writer of the one output for data from `start` to `end`, fed with the memory's
-    // segments; null for split, whose writer makes a file of each block itself.
+    // segments: to standard output, and for the routes in address order; null for split,
+    // whose writer makes a file of each block itself.
     std::unique_ptr<vbf::BlockWriter> (*makeWriter)(vbf::ByteSink& sink, std::uint64_t start, std::uint64_t end,
                                                      const WriterSettings& settings);
-
-    bool OneFilePerBlock() const { return makeWriter == nullptr; }
+    // Whether data from `start` to `end` can be written in this format at all.
+    vbf::Status (*check)(std::uint64_t start, std::uint64_t end);
+    unsigned char defaultFill;
+    unsigned defaultLineBytes;  // 0: no records
+    unsigned maxLineBytes;
 };
 
 std::vector<std::string> FormatNames();

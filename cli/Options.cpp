@@ -54,10 +54,10 @@ void CheckCombinations(const Options& options, const CLI::App& app) {
     for (const std::string& file : options.files) {
         if (file == "-" && !options.output && !options.info) fail("FILE - (standard input) needs -O");
     }
-    if (options.output && *options.output == "-" && options.format->OneFilePerBlock()) {
+    if (options.output && *options.output == "-" && options.format->route == Route::FilePerBlock) {
         fail("-O - (standard output) cannot take the split format's several files");
     }
-    if (app.count("--fill") && !options.format->fills) {
+    if (app.count("--fill") && !WritesInPlace(options.format->route)) {
         fail(std::string("--fill has no gaps to fill in the ") + options.format->name + " format");
     }
     if (app.count("--line-bytes")) {
