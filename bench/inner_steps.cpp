@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "toolkit/Backend.h"
-#include "vbf/Checksums.h"
+#include "vbf/format/Checksums.h"
 #include "convert/FileAccess.h"
 #include "convert/VbfImage.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vbf/LargeBuffer.h"
+#include "vbf/platform/LargeBuffer.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -5,12 +5,12 @@
 #include <iostream>
 #include <memory>
 
-#include "vbf/FileSystem.h"
-#include "vbf/BinaryWriter.h"
-#include "vbf/PlacingHandler.h"
-#include "vbf/KeptInput.h"
+#include "vbf/platform/FileSystem.h"
+#include "vbf/writers/BinaryWriter.h"
+#include "vbf/writers/PlacingHandler.h"
+#include "vbf/platform/KeptInput.h"
 #include "cli/Messages.h"
-#include "vbf/MemoryMap.h"
+#include "vbf/writers/MemoryMap.h"
 #include "cli/Outputs.h"
 
 namespace fs = std::filesystem;

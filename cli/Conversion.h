@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "vbf/BlockWriter.h"
-#include "vbf/ContainerReader.h"
-#include "vbf/FileIdentity.h"
+#include "vbf/writers/BlockWriter.h"
+#include "vbf/format/ContainerReader.h"
+#include "vbf/platform/FileIdentity.h"
 #include "cli/Options.h"
-#include "vbf/SplitWriter.h"
+#include "vbf/writers/SplitWriter.h"
 
 class Converter {
 public:

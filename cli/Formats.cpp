@@ -1,9 +1,9 @@
 #include "cli/Formats.h"
 
-#include "vbf/BinaryWriter.h"
-#include "vbf/IntelHexWriter.h"
-#include "vbf/SRecordWriter.h"
-#include "vbf/TextRecords.h"
+#include "vbf/writers/BinaryWriter.h"
+#include "vbf/writers/IntelHexWriter.h"
+#include "vbf/writers/SRecordWriter.h"
+#include "vbf/writers/TextRecords.h"
 
 namespace {
 

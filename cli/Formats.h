@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "vbf/BlockWriter.h"
-#include "vbf/MemoryMap.h"
-#include "vbf/OutputFile.h"
-#include "vbf/Status.h"
+#include "vbf/writers/BlockWriter.h"
+#include "vbf/writers/MemoryMap.h"
+#include "vbf/writers/OutputFile.h"
+#include "vbf/format/Status.h"
 
 struct WriterSettings {
     unsigned char fill;

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <utility>
 
-#include "vbf/ContainerReader.h"
-#include "vbf/FileSystem.h"
-#include "vbf/HeaderFields.h"
+#include "vbf/format/ContainerReader.h"
+#include "vbf/platform/FileSystem.h"
+#include "vbf/format/HeaderFields.h"
 #include "cli/Messages.h"
 #include "cli/Outputs.h"
-#include "vbf/PlacingHandler.h"
+#include "vbf/writers/PlacingHandler.h"
 
 namespace {
 

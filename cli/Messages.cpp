@@ -5,7 +5,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "vbf/HeaderFields.h"
+#include "vbf/format/HeaderFields.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "vbf/ContainerReader.h"
+#include "vbf/format/ContainerReader.h"
 
 void Complain(const std::string& file, const std::string& what);
 

@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "vbf/HeaderFields.h"
+#include "vbf/format/HeaderFields.h"
 #include "cli/Messages.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "cli/Messages.h"
-#include "vbf/OutputFile.h"
-#include "vbf/Paths.h"
-#include "vbf/SplitWriter.h"
-#include "vbf/StreamSink.h"
+#include "vbf/writers/OutputFile.h"
+#include "vbf/platform/Paths.h"
+#include "vbf/writers/SplitWriter.h"
+#include "vbf/writers/StreamSink.h"
 
 namespace fs = std::filesystem;
 

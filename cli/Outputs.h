@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "cli/Formats.h"
-#include "vbf/MemoryMap.h"
+#include "vbf/writers/MemoryMap.h"
 #include "cli/Options.h"
-#include "vbf/OutputFile.h"
-#include "vbf/SplitWriter.h"
+#include "vbf/writers/OutputFile.h"
+#include "vbf/writers/SplitWriter.h"
 
 // The blocks that replaced data of an earlier one, among `blocks` at their stored addresses
 // (their data may be null), placed there or, `inImage`, where the flat image places them.

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "toolkit/AnsiString.h"
-#include "vbf/Container.h"
-#include "vbf/LargeBuffer.h"
+#include "vbf/format/Container.h"
+#include "vbf/platform/LargeBuffer.h"
 
 class TOpenDialog;
 

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "toolkit/Application.h"
-#include "vbf/FileIdentity.h"
-#include "vbf/FileSystem.h"
-#include "vbf/LargeBuffer.h"
+#include "vbf/platform/FileIdentity.h"
+#include "vbf/platform/FileSystem.h"
+#include "vbf/platform/LargeBuffer.h"
 #include "convert/Messages.h"
-#include "vbf/OutputFile.h"
-#include "vbf/Paths.h"
+#include "vbf/writers/OutputFile.h"
+#include "vbf/platform/Paths.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "toolkit/AnsiString.h"
-#include "vbf/Paths.h"
+#include "vbf/platform/Paths.h"
 
 // Inputs of this size or more are refused: the image capacity must fit in 32 bits.
 inline constexpr uint32_t kMaxInputLength = uint32_t{1} << 28;

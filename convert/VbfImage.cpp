@@ -4,8 +4,8 @@
 
 #include "convert/Messages.h"
 #include "toolkit/Application.h"
-#include "vbf/ContainerReader.h"
-#include "vbf/ImagePlacer.h"
+#include "vbf/format/ContainerReader.h"
+#include "vbf/writers/ImagePlacer.h"
 
 BlockList BlockTable;
 

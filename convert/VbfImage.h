@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "vbf/Container.h"
-#include "vbf/LargeBuffer.h"
+#include "vbf/format/Container.h"
+#include "vbf/platform/LargeBuffer.h"
 
 using vbf::CountMismatches;
 using vbf::ReadBE32;

@@ -7,6 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "vbf/BlockWriter.h"
+#include "vbf/writers/BlockWriter.h"
 
 std::vector<vbf::DataBlock> FuzzBlocks(const unsigned char* input, std::size_t size);

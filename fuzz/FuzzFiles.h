@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vbf/BlockWriter.h"
+#include "vbf/writers/BlockWriter.h"
 
 // A new folder under the temporary folder (TMPDIR), removed with all it holds when it goes.
 class ScratchFolder {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vbf/Decoders.h"
+#include "vbf/codecs/Decoders.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

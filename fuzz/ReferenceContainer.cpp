@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "vbf/Checksums.h"
-#include "vbf/Container.h"
-#include "vbf/Decoders.h"
-#include "vbf/HeaderFields.h"
+#include "vbf/format/Checksums.h"
+#include "vbf/format/Container.h"
+#include "vbf/codecs/Decoders.h"
+#include "vbf/format/HeaderFields.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "vbf/BlockWriter.h"
-#include "vbf/DataFormat.h"
-#include "vbf/Status.h"
+#include "vbf/writers/BlockWriter.h"
+#include "vbf/format/DataFormat.h"
+#include "vbf/format/Status.h"
 
 struct ReferenceBlock {
     std::uint32_t address;

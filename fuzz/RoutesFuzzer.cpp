@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "vbf/Checksums.h"
+#include "vbf/format/Checksums.h"
 #include "cli/Conversion.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzFiles.h"

@@ -10,7 +10,7 @@
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzSupport.h"
-#include "vbf/SplitWriter.h"
+#include "vbf/writers/SplitWriter.h"
 
 namespace fs = std::filesystem;
 

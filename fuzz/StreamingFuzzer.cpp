@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "vbf/BinaryWriter.h"
-#include "vbf/Container.h"
-#include "vbf/ContainerReader.h"
-#include "vbf/DataFormat.h"
+#include "vbf/writers/BinaryWriter.h"
+#include "vbf/format/Container.h"
+#include "vbf/format/ContainerReader.h"
+#include "vbf/format/DataFormat.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ReferenceContainer.h"
-#include "vbf/IntelHexWriter.h"
-#include "vbf/MemoryMap.h"
-#include "vbf/PlacingHandler.h"
-#include "vbf/PositionedImage.h"
-#include "vbf/SRecordWriter.h"
-#include "vbf/TextRecords.h"
+#include "vbf/writers/IntelHexWriter.h"
+#include "vbf/writers/MemoryMap.h"
+#include "vbf/writers/PlacingHandler.h"
+#include "vbf/writers/PositionedImage.h"
+#include "vbf/writers/SRecordWriter.h"
+#include "vbf/writers/TextRecords.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "vbf/BinaryWriter.h"
+#include "vbf/writers/BinaryWriter.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzSupport.h"
-#include "vbf/IntelHexWriter.h"
-#include "vbf/MemoryMap.h"
+#include "vbf/writers/IntelHexWriter.h"
+#include "vbf/writers/MemoryMap.h"
 #include "fuzz/RecordReaders.h"
-#include "vbf/SRecordWriter.h"
+#include "vbf/writers/SRecordWriter.h"
 
 namespace {
 

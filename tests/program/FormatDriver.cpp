@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "vbf/BinaryWriter.h"
-#include "vbf/Container.h"
-#include "vbf/IntelHexWriter.h"
-#include "vbf/MemoryMap.h"
-#include "vbf/OutputFile.h"
-#include "vbf/SRecordWriter.h"
-#include "vbf/StreamSink.h"
+#include "vbf/writers/BinaryWriter.h"
+#include "vbf/format/Container.h"
+#include "vbf/writers/IntelHexWriter.h"
+#include "vbf/writers/MemoryMap.h"
+#include "vbf/writers/OutputFile.h"
+#include "vbf/writers/SRecordWriter.h"
+#include "vbf/writers/StreamSink.h"
 
 namespace {
 

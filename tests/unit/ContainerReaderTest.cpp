@@ -1,7 +1,7 @@
-#include "vbf/ContainerReader.h"
-#include "vbf/FileSystem.h"
+#include "vbf/format/ContainerReader.h"
+#include "vbf/platform/FileSystem.h"
 #include "tests/unit/TestSupport.h"
-#include "vbf/Checksums.h"
+#include "vbf/format/Checksums.h"
 
 #include <cstdio>
 #include <string_view>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "vbf/Decoders.h"
+#include "vbf/codecs/Decoders.h"
 
 using namespace std::string_literals;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "vbf/Checksums.h"
-#include "vbf/DataFormat.h"
-#include "vbf/HeaderFields.h"
+#include "vbf/format/Checksums.h"
+#include "vbf/format/DataFormat.h"
+#include "vbf/format/HeaderFields.h"
 #include "tests/unit/VbfBuilders.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "tests/unit/TestSupport.h"
-#include "vbf/ContainerReader.h"
-#include "vbf/FileSystem.h"
-#include "vbf/PlacingHandler.h"
-#include "vbf/PositionedImage.h"
+#include "vbf/format/ContainerReader.h"
+#include "vbf/platform/FileSystem.h"
+#include "vbf/writers/PlacingHandler.h"
+#include "vbf/writers/PositionedImage.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Blocks resolved into the memory they make, later blocks over earlier ones, and the
 // overlaps that a caller warns about.
-#include "vbf/MemoryMap.h"
+#include "vbf/writers/MemoryMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The format library's file output: a target is replaced whole or not at all, and files are
 // told apart by what they are rather than by their names.
-#include "vbf/FileIdentity.h"
-#include "vbf/OutputFile.h"
+#include "vbf/platform/FileIdentity.h"
+#include "vbf/writers/OutputFile.h"
 #include "tests/unit/TestSupport.h"
 
 #include <iterator>

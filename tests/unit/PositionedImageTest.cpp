@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "vbf/PositionedImage.h"
+#include "vbf/writers/PositionedImage.h"
 
 namespace {
 

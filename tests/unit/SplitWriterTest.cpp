@@ -1,5 +1,5 @@
 // One file per block: names by address in file order, and all of a run's files or none.
-#include "vbf/SplitWriter.h"
+#include "vbf/writers/SplitWriter.h"
 #include "tests/unit/TestSupport.h"
 
 #include <set>

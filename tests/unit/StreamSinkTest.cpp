@@ -1,5 +1,5 @@
 // Output to an open stream (standard output): bytes unchanged, failures reported.
-#include "vbf/StreamSink.h"
+#include "vbf/writers/StreamSink.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "toolkit/Exception.h"
 #include "tests/unit/VbfBuilders.h"
 #include "toolkit/WindowBackend.h"
-#include "vbf/FileSystem.h"
+#include "vbf/platform/FileSystem.h"
 
 class RecordingBackend : public Backend, public WindowBackend {
 public:

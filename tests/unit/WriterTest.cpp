@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "vbf/BinaryWriter.h"
-#include "vbf/IntelHexWriter.h"
-#include "vbf/SRecordWriter.h"
+#include "vbf/writers/BinaryWriter.h"
+#include "vbf/writers/IntelHexWriter.h"
+#include "vbf/writers/SRecordWriter.h"
 
 namespace {
 

@@ -1,0 +1,336 @@
+#include "vbf/format/ContainerReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "vbf/format/Checksums.h"
+#include "vbf/format/Container.h"
+#include "vbf/codecs/Decoders.h"
+#include "vbf/platform/FileSystem.h"
+#include "vbf/format/HeaderFields.h"
+
+namespace vbf {
+
+namespace {
+
+// Large enough that reading costs few calls, small enough to stay in the processor's cache
+// while its bytes are checked and written.
+constexpr std::size_t kReadSize = std::size_t{512} << 10;
+
+// Buffered reading of a file or a pipe, or bytes in memory read in place, that keeps the
+// CRC-32 of everything read after a chosen point.
+class ReadBuffer {
+public:
+    explicit ReadBuffer(const ContainerSource& source) : file_(source.File()) {
+        if (file_) {
+            owned_.reset(new unsigned char[kReadSize]);
+            bytes_ = owned_.get();
+        } else {
+            bytes_ = source.Bytes();
+            end_ = static_cast<std::size_t>(source.Length());
+            total_ = source.Length();
+            ended_ = true;
+        }
+    }
+
+    std::FILE* File() const { return file_; }
+
+    // Reads until `wanted` bytes are at hand or the input ends; the bytes at hand.
+    std::size_t Fill(std::size_t wanted) {
+        if (end_ - begin_ >= wanted || ended_) {
+            return end_ - begin_;
+        }
+        std::memmove(owned_.get(), owned_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+        while (end_ < wanted && !ended_) {
+            const std::size_t got = std::fread(owned_.get() + end_, 1, kReadSize - end_, file_);
+            if (got == 0) {
+                ended_ = true;
+                if (std::ferror(file_)) error_ = platform::LastError();
+                break;
+            }
+            if (checksumming_) crc32_ = Crc32(owned_.get() + end_, got, crc32_);
+            end_ += got;
+            total_ += got;
+        }
+        return end_ - begin_;
+    }
+
+    // Whether nothing follows the bytes at hand.
+    bool Ended() const { return ended_; }
+    std::size_t AtHand() const { return end_ - begin_; }
+    const unsigned char* Data() const { return bytes_ + begin_; }
+    void Consume(std::size_t count) { begin_ += count; }
+    // The offset in the input of the next byte at hand.
+    std::uint64_t Offset() const { return total_ - (end_ - begin_); }
+
+    // From here on, every byte read goes into the CRC-32, those at hand included.
+    void StartChecksum() {
+        checksumming_ = true;
+        crc32_ = Crc32(Data(), end_ - begin_);
+    }
+    // Passes over `count` bytes of a file, unread, once every byte at hand is consumed.
+    void SkipUnread(std::uint64_t count) {
+        total_ += count;
+        if (const std::error_code error = platform::SeekTo(file_, total_)) {
+            error_ = error;
+            ended_ = true;
+        }
+        skipped_ = true;
+    }
+
+    // Reads the input to its end; the CRC-32 of everything since StartChecksum, unless some
+    // of it was skipped.
+    std::optional<std::uint32_t> ChecksumToEnd() {
+        while (Fill(kReadSize) > 0 && !ended_) Consume(end_ - begin_);
+        return skipped_ ? std::nullopt : std::optional<std::uint32_t>(crc32_);
+    }
+
+    std::uint64_t Total() const { return total_; }
+    const std::error_code& Error() const { return error_; }
+
+private:
+    std::FILE* const file_;
+    std::unique_ptr<unsigned char[]> owned_;  // the buffer of a file
+    const unsigned char* bytes_;              // that buffer, or the bytes in memory
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t total_ = 0;
+    bool ended_ = false;
+    std::error_code error_;
+    bool checksumming_ = false;
+    std::uint32_t crc32_ = 0;
+    bool skipped_ = false;
+};
+
+class ContainerReader {
+public:
+    ContainerReader(const ContainerSource& input, BlockHandler& handler, const ReadOptions& options)
+        : in_(input), handler_(handler), options_(options) {}
+
+    ContainerRead Read() {
+        if (FindHeader() && ReadBlocks()) {
+            if (result_.blocks == 0) {
+                result_.status = Status::NoDataBlocks;
+            } else if (options_.checksums) {
+                CheckFile();
+            }
+        }
+        if (in_.Error()) {
+            result_.status = Status::ReadFailed;
+            result_.error = in_.Error();
+        }
+        return std::move(result_);
+    }
+
+private:
+    // The header runs up to a line feed and "}" that at least one more byte follows; a file
+    // that ends right after such a "}" is told apart, its header read, for what it says.
+    bool FindHeader() {
+        std::string& header = result_.header;
+        for (;;) {
+            const std::size_t available = in_.Fill(kReadSize);
+            const unsigned char* const bytes = in_.Data();
+            // Up to here a terminator has a byte after it.
+            const std::size_t candidates = available >= 3 ? available - 2 : 0;
+            for (std::size_t i = 0; i < candidates; ++i) {
+                const void* found = std::memchr(bytes + i, kHeaderTerminator[0], candidates - i);
+                if (!found) break;
+                i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+                if (CountMismatches(bytes + i, kHeaderTerminator, 2) == 0) {
+                    return TakeHeader(i + 2) && CheckHeader();
+                }
+            }
+            if (in_.Ended()) {
+                if (available >= 2 && CountMismatches(bytes + available - 2, kHeaderTerminator, 2) == 0) {
+                    if (TakeHeader(available)) {
+                        AnnounceHeader();
+                        result_.status = Status::HeaderEndsFile;
+                    }
+                    return false;
+                }
+                result_.status = in_.Total() == 0                                    ? Status::EmptyFile
+                                 : header.size() + available > options_.longestHeader ? Status::HeaderTooLong
+                                                                                      : Status::HeaderNotFound;
+                return false;
+            }
+            if (header.size() + candidates > options_.longestHeader) {
+                result_.status = Status::HeaderTooLong;
+                return false;
+            }
+            header.append(reinterpret_cast<const char*>(bytes), candidates);
+            in_.Consume(candidates);
+        }
+    }
+
+    // The next `length` bytes at hand end the header; false when it grows too long by them.
+    bool TakeHeader(std::size_t length) {
+        if (result_.header.size() + length > options_.longestHeader) {
+            result_.status = Status::HeaderTooLong;
+            return false;
+        }
+        result_.header.append(reinterpret_cast<const char*>(in_.Data()), length);
+        in_.Consume(length);
+        return true;
+    }
+
+    // Tells the handler what the header says; whether it is a VBF header.
+    bool AnnounceHeader() {
+        const std::string& header = result_.header;
+        if (!HeaderHasSignature(reinterpret_cast<const unsigned char*>(header.data()), header.size())) {
+            handler_.HeaderEnds(header, nullptr);
+            return false;
+        }
+        if (options_.decodes) result_.format = ReadDataFormat(header);
+        handler_.HeaderEnds(header, &result_.format);
+        return true;
+    }
+
+    bool CheckHeader() {
+        if (!AnnounceHeader()) {
+            result_.status = Status::NotVbf;
+            return false;
+        }
+        decode_ = DecoderOf(result_.format.compression);
+        if (options_.checksums) in_.StartChecksum();
+        return true;
+    }
+
+    // Each block in file order, as long as the file holds its data; false at one it cuts.
+    bool ReadBlocks() {
+        while (in_.Fill(kBlockFieldsSize + 1) > kBlockFieldsSize) {
+            const unsigned char* const fields = in_.Data();
+            const BlockInFile block{result_.blocks, ReadBE32(fields), ReadBE32(fields + 4), in_.Offset()};
+            in_.Consume(kBlockFieldsSize);
+            const std::uint64_t present = PassData(block);
+            if (present < block.length) {
+                result_.status = Status::BlockPastEnd;
+                result_.cutBlock = CutBlock{block.address, block.length, present};
+                return false;
+            }
+            ++result_.blocks;
+            if (delivering_ && decode_) Decode(block);
+            if (!CheckTrailer(block)) return false;
+        }
+        result_.trailingBytes = in_.AtHand();
+        return true;
+    }
+
+    bool Delivering() const { return result_.format.status == Status::Ok && result_.decodeStatus == Status::Ok; }
+
+    // Hands stored data on as it passes, or gathers compressed data for Decode; how much of
+    // the block's data the file holds, `length` when it holds all of it.
+    std::uint64_t PassData(const BlockInFile& block) {
+        const std::uint32_t length = block.length;
+        delivering_ = Delivering();
+        if (delivering_) handler_.BlockStarts(block);
+        checked_ = true;
+        crc16_ = 0xFFFF;
+        stored_.clear();
+        for (std::uint64_t position = 0; position < length;) {
+            // The length first: it ends the question at once for every small block.
+            if (delivering_ && !decode_ && length - position >= kCopyUnreadMinimum) {
+                position += CopiedUnread(block, position, length - position);
+                if (position == length) break;
+            }
+            const std::size_t available = in_.Fill(1);
+            if (available == 0) return position;
+            const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(available, length - position));
+            if (delivering_ && decode_) {
+                stored_.insert(stored_.end(), in_.Data(), in_.Data() + piece);
+            } else if (delivering_) {
+                if (options_.checksums) crc16_ = Crc16CcittFalse(in_.Data(), piece, crc16_);
+                handler_.Data(block, position, in_.Data(), piece);
+            }
+            in_.Consume(piece);
+            position += piece;
+        }
+        return length;
+    }
+
+    // The rest of a stored block, when nothing is at hand of it, offered to the handler to copy;
+    // how much of it the handler copied. A file that ends early is copied up to its end, and
+    // the reading that follows finds where.
+    std::uint64_t CopiedUnread(const BlockInFile& block, std::uint64_t position, std::uint64_t rest) {
+        const std::uint64_t at = in_.Offset();
+        if (!in_.File() || in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin) {
+            return 0;
+        }
+        const std::uint64_t copied = handler_.CopyUnread(block, position, in_.File(), at, rest);
+        if (copied > 0) {
+            in_.SkipUnread(copied);
+            checked_ = false;
+        }
+        return copied;
+    }
+
+    void Decode(const BlockInFile& block) {
+        decoded_.clear();
+        const Status status =
+            decode_(stored_.data(), stored_.size(), decoded_, options_.decodedLimit - decodedSoFar_);
+        if (status != Status::Ok) {
+            result_.decodeStatus = status;
+            result_.failedBlock = block.index;
+            delivering_ = false;
+            return;
+        }
+        decodedSoFar_ += decoded_.size();
+        if (options_.checksums) crc16_ = Crc16CcittFalse(decoded_.data(), decoded_.size());
+        if (!decoded_.empty()) handler_.Data(block, 0, decoded_.data(), decoded_.size());
+    }
+
+    // Reads the block's trailer and hands the block's end on; false when the handler refused
+    // the block.
+    bool CheckTrailer(const BlockInFile& block) {
+        const std::size_t trailerLength = std::min<std::size_t>(in_.Fill(kTrailerSize), kTrailerSize);
+        const unsigned char* const trailer = in_.Data();
+        const std::uint16_t stored =
+            trailerLength == kTrailerSize ? static_cast<std::uint16_t>(trailer[0] << 8 | trailer[1]) : 0;
+        in_.Consume(trailerLength);
+        if (!delivering_) return true;
+        const TrailerCheck check{block.index, block.address, trailerLength, stored, crc16_};
+        if (const Status refusal = handler_.BlockEnds(block, check); refusal != Status::Ok) {
+            result_.status = refusal;
+            return false;
+        }
+        // Data copied unread has no CRC to compare; a trailer cut off is still told.
+        const bool checked = checked_ && options_.checksums;
+        if ((checked && check.Fails()) || !check.Whole()) result_.trailerProblems.push_back(check);
+        return true;
+    }
+
+    void CheckFile() {
+        FileChecksumCheck check;
+        check.written = FindHeaderField(result_.header, "file_checksum");
+        if (check.written) check.stored = ReadHeaderNumber(*check.written);
+        if (const auto computed = in_.ChecksumToEnd()) {
+            check.computed = *computed;
+            result_.fileChecksum = check;
+        }
+    }
+
+    ReadBuffer in_;
+    BlockHandler& handler_;
+    const ReadOptions options_;
+    ContainerRead result_;
+    Decoder decode_ = nullptr;
+    bool delivering_ = false;  // the current block's data goes to the handler
+    bool checked_ = true;      // and all of it passed through the CRC
+    std::uint16_t crc16_ = 0xFFFF;
+    std::vector<unsigned char> stored_;   // a compressed block's data
+    std::vector<unsigned char> decoded_;  // and what it decodes to
+    std::uint64_t decodedSoFar_ = 0;
+};
+
+}  // namespace
+
+std::error_code ContainerSource::Rewind() const { return file_ ? platform::SeekTo(file_, 0) : std::error_code(); }
+
+ContainerRead ReadContainer(const ContainerSource& input, BlockHandler& handler, const ReadOptions& options) {
+    return ContainerReader(input, handler, options).Read();
+}
+
+}  // namespace vbf

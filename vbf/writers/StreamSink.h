@@ -1,0 +1,25 @@
+#pragma once
+// An output that goes to an open stream, standard output above all, rather than to a file
+// of its own. The bytes go out as they are: the stream is switched to binary mode.
+#include <cstdio>
+
+#include "vbf/writers/OutputFile.h"
+
+namespace vbf {
+
+class StreamSink : public ByteSink {
+public:
+    // The stream stays the caller's: it is never closed here.
+    explicit StreamSink(std::FILE* stream);
+
+    // After a failure every later write fails with the same reason.
+    std::error_code Write(const void* data, std::size_t size) override;
+    // Flushes the stream; the first failure of all the writes and the flush, if any.
+    std::error_code Commit() override;
+
+private:
+    std::FILE* stream_;
+    std::error_code error_;
+};
+
+}  // namespace vbf
