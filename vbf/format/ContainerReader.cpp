@@ -106,6 +106,25 @@ private:
     bool skipped_ = false;
 };
 
+std::size_t EndOfFirstLineStartingWithBrace(const unsigned char* bytes, std::size_t candidates) {
+    for (std::size_t i = 0; i < candidates; ++i) {
+        const void* found = std::memchr(bytes + i, kHeaderTerminator[0], candidates - i);
+        if (!found) break;
+        i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+        if (CountMismatches(bytes + i, kHeaderTerminator, 2) == 0) return i + 2;
+    }
+    return 0;
+}
+
+// Where `rule` ends the header in `bytes`, searching a terminator that starts at one of the
+// first `candidates` of them (and ends within them): just after it, or 0 where none does.
+std::size_t EndOfHeader(HeaderEnd rule, const unsigned char* bytes, std::size_t candidates) {
+    switch (rule) {
+    case HeaderEnd::FirstLineStartingWithBrace: return EndOfFirstLineStartingWithBrace(bytes, candidates);
+    }
+    return 0;
+}
+
 class ContainerReader {
 public:
     ContainerReader(const ContainerSource& input, BlockHandler& handler, const ReadOptions& options)
@@ -136,16 +155,12 @@ private:
             const unsigned char* const bytes = in_.Data();
             // Up to here a terminator has a byte after it.
             const std::size_t candidates = available >= 3 ? available - 2 : 0;
-            for (std::size_t i = 0; i < candidates; ++i) {
-                const void* found = std::memchr(bytes + i, kHeaderTerminator[0], candidates - i);
-                if (!found) break;
-                i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
-                if (CountMismatches(bytes + i, kHeaderTerminator, 2) == 0) {
-                    return TakeHeader(i + 2) && CheckHeader();
-                }
+            if (const std::size_t end = EndOfHeader(options_.headerEnd, bytes, candidates)) {
+                return TakeHeader(end) && CheckHeader();
             }
             if (in_.Ended()) {
-                if (available >= 2 && CountMismatches(bytes + available - 2, kHeaderTerminator, 2) == 0) {
+                // The one place left where a terminator could start ends it with the file.
+                if (available >= 2 && EndOfHeader(options_.headerEnd, bytes, available - 1) == available) {
                     if (TakeHeader(available)) {
                         AnnounceHeader();
                         result_.status = Status::HeaderEndsFile;
