@@ -51,12 +51,12 @@ public:
     std::vector<unsigned char> bytes;
 };
 
-vbf::ContainerRead Stream(const uint8_t* data, size_t size, vbf::BlockHandler& sink) {
+vbf::ContainerRead Stream(const uint8_t* data, size_t size, vbf::BlockHandler& handler) {
     std::FILE* input = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     Require(input != nullptr, "fmemopen failed");
     vbf::ReadOptions options;
     options.decodedLimit = kDecodedLimit;
-    vbf::ContainerRead stream = vbf::ReadContainer(input, sink, options);
+    vbf::ContainerRead stream = vbf::ReadContainer(input, handler, options);
     std::fclose(input);
     return stream;
 }
@@ -81,10 +81,10 @@ void CompareInOrder(const uint8_t* data, size_t size, const vbf::MemoryMap& memo
     MemoryFile streamed;
     const std::unique_ptr<vbf::BlockWriter> writer = make(streamed);
     if (survey.Shape().InOrderApart()) {
-        vbf::PlacingHandler sink(/*realAddresses=*/true);
-        sink.WriteTo(*writer);
-        Stream(data, size, sink);
-        Require(!sink.Misplaced(), "blocks in order were taken out of order");
+        vbf::PlacingHandler handler(/*realAddresses=*/true);
+        handler.WriteTo(*writer);
+        Stream(data, size, handler);
+        Require(!handler.Misplaced(), "blocks in order were taken out of order");
     } else {
         vbf::SetAsideHandler setAside(/*realAddresses=*/true);
         Stream(data, size, setAside);
@@ -101,11 +101,11 @@ void CompareBinaryInPlace(const uint8_t* data, size_t size, const vbf::MemoryMap
     for (const std::optional<std::uint64_t>& base : bases) {
         MemoryFile streamed;
         vbf::PositionedImage image(streamed, fill);
-        vbf::PlacingHandler sink(/*realAddresses=*/true);
-        sink.WriteTo(image, base, kLargestSpan);
-        Stream(data, size, sink);
+        vbf::PlacingHandler handler(/*realAddresses=*/true);
+        handler.WriteTo(image, base, kLargestSpan);
+        Stream(data, size, handler);
         Require(!image.Flush(), "writing to memory failed");
-        if (sink.Misplaced()) {
+        if (handler.Misplaced()) {
             Require(!base, "data below the lowest address");
             continue;
         }
@@ -158,10 +158,10 @@ bool SameTrailerFindings(const std::vector<vbf::TrailerCheck>& found, const Refe
 
 // A file and the same bytes in memory read alike.
 void CompareSources(const vbf::ContainerRead& file, const uint8_t* data, size_t size) {
-    vbf::PlacingHandler sink(/*realAddresses=*/false);
+    vbf::PlacingHandler handler(/*realAddresses=*/false);
     vbf::ReadOptions options;
     options.decodedLimit = kDecodedLimit;
-    const vbf::ContainerRead held = vbf::ReadContainer({data, size}, sink, options);
+    const vbf::ContainerRead held = vbf::ReadContainer({data, size}, handler, options);
     Require(held.status == file.status && held.header == file.header && held.blocks == file.blocks &&
                 held.decodeStatus == file.decodeStatus && held.trailingBytes == file.trailingBytes &&
                 held.trailerProblems.size() == file.trailerProblems.size() &&
@@ -183,10 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MemoryFile streamed;
     vbf::PositionedImage image(streamed, fill);
-    vbf::PlacingHandler sink(/*realAddresses=*/false);
+    vbf::PlacingHandler handler(/*realAddresses=*/false);
     // Only a file that is refused later has data beyond this: its image is not compared.
-    sink.WriteTo(image, 0, kLargestSpan);
-    const vbf::ContainerRead stream = Stream(data, size, sink);
+    handler.WriteTo(image, 0, kLargestSpan);
+    const vbf::ContainerRead stream = Stream(data, size, handler);
     Require(!image.Flush(), "writing to memory failed");
     CompareSources(stream, data, size);
 
@@ -222,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const vbf::DataBlock& segment : memory.segments) {
         std::memcpy(expected.data() + segment.address, segment.data, segment.length);
     }
-    Require(!sink.Misplaced(), "the image of a delivered file reaches too far");
+    Require(!handler.Misplaced(), "the image of a delivered file reaches too far");
     Require(image.Length() == memory.End(), "the image lengths differ");
     Require(streamed.bytes == expected, "the images differ");
 

@@ -11,9 +11,9 @@
 namespace {
 
 // Counts the data it is handed, and copies what it is offered unread into a file of its own.
-class CountingSink : public vbf::BlockHandler {
+class CountingHandler : public vbf::BlockHandler {
 public:
-    CountingSink() : copies_(vbf::platform::OpenTemporaryFile(error_)) {}
+    CountingHandler() : copies_(vbf::platform::OpenTemporaryFile(error_)) {}
 
     void Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char*, std::size_t length) override {
         received += length;
@@ -37,8 +37,8 @@ private:
 
 vbf::ContainerRead Stream(const std::string& content, const vbf::ReadOptions& options = {}) {
     const vbf::platform::OpenedFile file = TemporaryFileHolding(content);
-    CountingSink sink;
-    return vbf::ReadContainer(file.get(), sink, options);
+    CountingHandler handler;
+    return vbf::ReadContainer(file.get(), handler, options);
 }
 
 vbf::ContainerSource InMemory(const std::string& content) {
@@ -92,8 +92,8 @@ TEST_P(StreamedTail, TellsWhatFollowsTheLastBlock) {
     const vbf::ContainerRead stream = Stream(c.content);
     EXPECT_EQ(stream.status, c.status);
     EXPECT_EQ(stream.trailingBytes, c.trailingBytes);
-    CountingSink sink;
-    const vbf::ContainerRead held = vbf::ReadContainer(InMemory(c.content), sink);
+    CountingHandler handler;
+    const vbf::ContainerRead held = vbf::ReadContainer(InMemory(c.content), handler);
     EXPECT_EQ(held.status, c.status);
     EXPECT_EQ(held.trailingBytes, c.trailingBytes);
 }
@@ -191,8 +191,8 @@ TEST(ContainerReaderTest, AFileChecksumThatCannotBeRead) {
                           Case{"file_checksum = " + crc + "; file_checksum = 0x1;", false, false},
                           Case{"file_checksum = 0x1; file_checksum = " + crc + ";", false, true}}) {
         const std::string file = "vbf;\n" + c.statements + "\n}" + body;
-        CountingSink sink;
-        const vbf::ContainerRead reading = vbf::ReadContainer(InMemory(file), sink);
+        CountingHandler handler;
+        const vbf::ContainerRead reading = vbf::ReadContainer(InMemory(file), handler);
         ASSERT_TRUE(reading.fileChecksum) << c.statements;
         EXPECT_EQ(reading.fileChecksum->Unreadable(), c.unreadable) << c.statements;
         EXPECT_EQ(reading.fileChecksum->Fails(), c.fails) << c.statements;
@@ -218,15 +218,15 @@ TEST(ContainerReaderTest, AFileCutWhileCopiedUnreadEndsInsideItsBlock) {
     vbf::ReadOptions measuredWhole;
     measuredWhole.copyUnreadWithin = whole.size();
     const vbf::platform::OpenedFile file = TemporaryFileHolding(cut);
-    CountingSink sink;
-    const vbf::ContainerRead stream = vbf::ReadContainer(file.get(), sink, measuredWhole);
+    CountingHandler handler;
+    const vbf::ContainerRead stream = vbf::ReadContainer(file.get(), handler, measuredWhole);
     EXPECT_EQ(stream.status, vbf::Status::BlockPastEnd);
     EXPECT_FALSE(stream.error) << stream.error.message();
     ASSERT_TRUE(stream.cutBlock);
     EXPECT_EQ(stream.cutBlock->present, data.size() - (std::size_t{1} << 20) + 2);  // with the trailer's two bytes
-    EXPECT_EQ(sink.received, stream.cutBlock->present);
+    EXPECT_EQ(handler.received, stream.cutBlock->present);
     if (!kWindowsHost) {
-        EXPECT_GT(sink.copiedUnread, 0u) << "nothing was copied unread: the case was not staged";
+        EXPECT_GT(handler.copiedUnread, 0u) << "nothing was copied unread: the case was not staged";
     }
 }
 

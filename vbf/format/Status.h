@@ -8,7 +8,7 @@ enum class Status : std::uint8_t {
     Ok,
     // The container
     HeaderNotFound,     // no line starting with "}" ends the header
-    HeaderTooLong,      // read in one pass, no header ends within kLongestHeader bytes
+    HeaderTooLong,      // no header ends within the longest that the reading allows
     HeaderEndsFile,     // the "}" that would end the header is the file's last byte
     NotVbf,             // "vbf" is not in the header
     NoDataBlocks,       // nothing follows the header that could be a block

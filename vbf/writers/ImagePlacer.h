@@ -7,7 +7,7 @@ namespace vbf {
 
 // The image is zeroed just ahead of the blocks rather than all at once first, so that a
 // large block's span is written only once and small blocks land on zeros that are still in
-// cache. Every block must lie within the image's first `imageLength` bytes (ScanContainer
+// cache. Every block must lie within the image's first `imageLength` bytes (its caller
 // checks it).
 class ImagePlacer {
 public:

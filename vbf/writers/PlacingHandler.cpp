@@ -132,8 +132,8 @@ std::optional<std::vector<DataBlock>> BlocksOf(const ContainerSource& input, con
         return std::nullopt;
     }
     std::deque<Extent> extents;
-    PlacingHandler sink(/*realAddresses=*/true, &extents);
-    const ContainerRead stream = ReadContainer(input, sink);
+    PlacingHandler places(/*realAddresses=*/true, &extents);
+    const ContainerRead stream = ReadContainer(input, places);
     if (stream.status != first.status || stream.blocks != first.blocks || stream.decodeStatus != first.decodeStatus) {
         return std::nullopt;  // the file changed or could not be read
     }
