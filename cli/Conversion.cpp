@@ -90,7 +90,7 @@ bool Converter::ConvertReadOnce(const std::string& file, std::FILE* stream, cons
         return false;
     }
     if (spooled.status == vbf::Status::OpenFailed) {
-        Complain(file, "cannot keep the input in a temporary file: " + spooled.error.message());
+        Complain(file, CannotKeepInput(spooled.error));
         return false;
     }
     return ConvertStream({file, spooled.file.get(), spooled.length, /*kept=*/true}, output);
@@ -142,7 +142,7 @@ bool Converter::PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& 
         return true;
     });
     if (unnamed) {
-        Complain(file, "the blocks' files are in place, but " + CannotReadBlockFiles(unnamed));
+        Complain(file, BlockFilesPlacedUnlisted(unnamed));
         return false;
     }
     return true;
@@ -245,7 +245,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         writer = format.makeWriter(*out, shape.Start(), shape.End(), settings);
         if (!error && setAside) {
             if (const std::error_code notKept = setAside->WriteInOrder(*writer)) {
-                Complain(file, "cannot set the blocks' data aside in a temporary file: " + notKept.message());
+                Complain(file, CannotSetAside(notKept));
                 return false;
             }
         } else if (!error) {
@@ -301,13 +301,13 @@ bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& 
 
 void Converter::WarnOfRepeatedStatements(const std::string& file, std::string_view header) const {
     for (const std::string& repeated : RepeatedStatements(header)) {
-        Complain(file, "warning: " + repeated);
+        Complain(file, Warning(repeated));
     }
 }
 
 void Converter::WarnOfTrailingBytes(const std::string& file, std::size_t count) const {
     if (count > 0) {
-        Complain(file, "warning: " + TrailingBytes(count));
+        Complain(file, Warning(TrailingBytes(count)));
     }
 }
 
@@ -344,44 +344,42 @@ bool Converter::AcceptRereading(const std::string& file, const vbf::ContainerRea
          (again.trailerProblems.size() == first.trailerProblems.size() && computed(again) == computed(first)))) {
         return true;
     }
-    Complain(file, "the file changed while it was read; read it again when nothing writes it");
+    Complain(file, kFileChanged);
     return false;
 }
 
 bool Converter::AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,
                                 const std::optional<vbf::FileChecksumCheck>& fileChecksum) const {
     for (const std::string& unchecked : UncheckedTrailers(trailers)) {
-        Complain(file, "warning: " + unchecked);
+        Complain(file, Warning(unchecked));
     }
-    const std::string severity = options_.verify ? "" : "warning: ";
+    // A finding that refuses the file, unless --no-verify makes it a warning.
+    const auto finding = [&](const std::string& what) { return options_.verify ? what : Warning(what); };
     const std::vector<std::string> mismatches = ChecksumMismatches(trailers, fileChecksum);
     for (const std::string& mismatch : mismatches) {
-        Complain(file, severity + "checksum mismatch: " + mismatch);
+        Complain(file, finding(ChecksumMismatch(mismatch)));
     }
     const auto uncheckable = fileChecksum ? UncheckableFileChecksum(*fileChecksum) : std::nullopt;
     if (uncheckable) {
-        Complain(file, severity + *uncheckable);
+        Complain(file, finding(*uncheckable));
     }
     if (!options_.verify || (mismatches.empty() && !uncheckable)) {
         return true;
     }
-    Complain(file, std::string("not converted: ") +
-                       (mismatches.empty() ? "its data cannot be verified against its file checksum"
-                                           : "its data does not match its checksums") +
-                       " (--no-verify converts anyway)");
+    Complain(file, NotConverted(mismatches.empty() ? kDataUnverifiable : kDataMismatchesChecksums));
     return false;
 }
 
 void Converter::WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const {
     // Split keeps each block whole in its own file; the other formats hold one memory.
-    const std::string outcome =
-        options_.format->route == Route::FilePerBlock ? "each block's file keeps all of its data" : "the later block wins";
+    const char* const outcome =
+        options_.format->route == Route::FilePerBlock ? kEachBlockFileKeepsItsData : kLaterBlockWins;
     if (!blocks) {
-        Complain(file, "warning: blocks overlap, and " + outcome + "; the file could not be read again to name them");
+        Complain(file, Warning(UnnamedOverlaps(outcome)));
         return;
     }
     for (const std::string& overlap : DescribeOverlaps(*blocks, /*inImage=*/!RealAddresses())) {
-        Complain(file, "warning: " + overlap + "; " + outcome);
+        Complain(file, Warning(OverlapWithOutcome(overlap, outcome)));
     }
 }
 
@@ -391,7 +389,7 @@ void Converter::Made(const std::string& file, const std::string& output, std::ui
             written_.emplace(*made, file);
         }
     }
-    std::cout << EscapeControls(file) << " -> " << EscapeControls(output) << " (" << size << " bytes)\n";
+    std::cout << Converted(file, output, size) << '\n';
 }
 
 std::string Converter::ForbiddenOutput(const std::string& output) const {
@@ -402,15 +400,15 @@ std::string Converter::ForbiddenOutput(const std::string& output) const {
     if (!identity) {
         return {};  // a new file
     }
-    const std::string choose = options_.output ? "; choose another output with -O" : "; choose another folder with -o";
+    const char* const remedy = options_.output ? kChooseAnotherOutput : kChooseAnotherFolder;
     if (identity == input_) {
-        return "the output " + output + " is the input file" + choose;
+        return OutputIsInput(output, remedy);
     }
     if (const auto input = inputs_.find(*identity); input != inputs_.end()) {
-        return "the output " + output + " would replace " + input->second + ", another input of this run" + choose;
+        return OutputReplacesInput(output, input->second, remedy);
     }
     if (const auto earlier = written_.find(*identity); earlier != written_.end()) {
-        return "the output " + output + " was already written from " + earlier->second + " in this run" + choose;
+        return OutputWrittenBefore(output, earlier->second, remedy);
     }
     return {};
 }

@@ -98,17 +98,17 @@ bool AppendFiles(const std::wstring& typed, std::vector<std::string>& files) {
     }
     const std::wstring folder = typed.substr(0, FileNameStart(typed));
     if (HoldsWildcard(folder)) {
-        Complain(Utf8(typed), "only the file name may hold * or ?, not a folder");
+        Complain(Utf8(typed), kWildcardInFolder);
         return false;
     }
     std::error_code error;
     const std::vector<std::wstring> names = MatchingFileNames(typed, error);
     if (error) {
-        Complain(Utf8(typed), "cannot search its folder: " + error.message());
+        Complain(Utf8(typed), CannotSearchFolder(error));
         return false;
     }
     if (names.empty()) {
-        Complain(Utf8(typed), "no file matches this pattern");
+        Complain(Utf8(typed), kNoFileMatches);
         return false;
     }
     for (const std::wstring& name : names) {

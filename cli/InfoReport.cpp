@@ -23,19 +23,10 @@ constexpr const char* kReportedFields[] = {
     "file_checksum",
 };
 
-const char* CompressionName(vbf::Compression compression) {
-    switch (compression) {
-    case vbf::Compression::Lzss: return "LZSS";
-    case vbf::Compression::Lzma: return "LZMA";
-    case vbf::Compression::Stored: break;
-    }
-    return "stored";
-}
-
-std::string TrailerVerdict(const vbf::TrailerCheck& trailer) {
-    if (trailer.trailerLength == 0) return "MISSING: the file ends before the trailer";
-    if (!trailer.Whole()) return "CUT: the file ends inside the trailer";
-    return trailer.Fails() ? "MISMATCH" : "ok";
+const char* TrailerVerdict(const vbf::TrailerCheck& trailer) {
+    if (trailer.trailerLength == 0) return kTrailerMissing;
+    if (!trailer.Whole()) return kTrailerCut;
+    return trailer.Fails() ? kVerdictMismatch : kVerdictOk;
 }
 
 // The header and the blocks, printed as they pass, and what the blocks make.
@@ -62,11 +53,10 @@ public:
             }
         }
         for (const std::string& repeated : RepeatedStatements(header)) {
-            out_ << "  warning: " << EscapeControls(repeated) << '\n';
+            out_ << "  " << Warning(EscapeControls(repeated)) << '\n';
         }
         if (format && format->status == vbf::Status::Ok) {
-            out_ << "  data format: " << EscapeControls(format->written) << ", "
-                 << CompressionName(format->compression) << '\n';
+            out_ << "  " << DataFormatLine(EscapeControls(format->written), format->compression) << '\n';
             compressed_ = format->compression != vbf::Compression::Stored;
         }
     }
@@ -82,8 +72,7 @@ public:
 
     vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck& trailer) override {
         if (rows_++ == 0) {
-            out_ << "  block  file offset  address     image offset      length"
-                 << (compressed_ ? "     decoded" : "") << "  trailer  computed\n";
+            PrintColumns();
         }
         out_ << "  " << std::setw(5) << rows_ << "  " << Hex(block.fileOffset, 8) << "   " << Hex(block.address, 8)
              << "  " << Hex(vbf::ImageOffset(block.address), 8) << "  " << std::setw(10) << block.length;
@@ -104,18 +93,22 @@ public:
         if (rows_ == 0) {
             return;
         }
-        out_ << "  image: " << imageLength_ << " bytes, ";
-        if (low_ == UINT64_MAX) {
-            out_ << "no block holds data\n";
-        } else {
-            out_ << "addresses " << Hex(low_, 8) << "-" << Hex(high_, 8) << '\n';
-        }
+        out_ << "  " << (low_ == UINT64_MAX ? ImageWithoutData(imageLength_) : ImageSpanning(imageLength_, low_, high_))
+             << '\n';
     }
 
     // Whether blocks overlap at their addresses, or in the image alone.
     bool Overlapping() const { return !places_.Shape().InOrderApart() || !imagePlaces_.Shape().InOrderApart(); }
 
 private:
+    // The heading of the blocks' table.
+    void PrintColumns() const {
+        out_ << "  " << kColumnBlock << "  " << kColumnFileOffset << "  " << kColumnAddress << "     "
+             << kColumnImageOffset << "      " << kColumnLength;
+        if (compressed_) out_ << "     " << kColumnDecoded;
+        out_ << "  " << kColumnTrailer << "  " << kColumnComputed << '\n';
+    }
+
     std::ostream& out_;
     const std::string title_;
     vbf::PlacingHandler places_;
@@ -129,34 +122,23 @@ private:
     std::uint64_t high_ = 0;          // and the highest address with data
 };
 
-void PrintFileChecksum(std::ostream& out, const vbf::FileChecksumCheck& check) {
-    out << "  file checksum: CRC-32 " << Hex(check.computed, 8) << ", file_checksum ";
-    if (!check.written) {
-        out << "absent\n";
-    } else if (check.Unreadable()) {
-        out << EscapeControls(*check.written) << ": NOT A 32-BIT NUMBER, cannot be checked\n";
-    } else {
-        out << EscapeControls(*check.written) << ": " << (check.Fails() ? "MISMATCH" : "ok") << '\n';
-    }
-}
-
 // The overlaps at the blocks' addresses, where every format but split has the later block
 // win, then those that only the image's 16 MiB rule makes.
 void PrintOverlaps(std::ostream& out, const std::optional<std::vector<vbf::DataBlock>>& blocks) {
     if (!blocks) {
-        out << "  overlap: blocks overlap; the file could not be read again to name them\n";
+        out << "  " << OverlapLine(UnnamedOverlaps()) << '\n';
         return;
     }
     const std::vector<vbf::Overlap> atAddresses = OverlapsOf(*blocks, /*inImage=*/false);
     for (const vbf::Overlap& overlap : atAddresses) {
-        out << "  overlap: " << DescribeOverlap(*blocks, overlap, /*inImage=*/false) << '\n';
+        out << "  " << OverlapLine(DescribeOverlap(*blocks, overlap, /*inImage=*/false)) << '\n';
     }
     const auto same = [](const vbf::Overlap& a, const vbf::Overlap& b) {
         return a.block == b.block && a.earlier == b.earlier;
     };
     for (const vbf::Overlap& overlap : OverlapsOf(*blocks, /*inImage=*/true)) {
         if (std::none_of(atAddresses.begin(), atAddresses.end(), [&](const vbf::Overlap& o) { return same(o, overlap); })) {
-            out << "  overlap in the image: " << DescribeOverlap(*blocks, overlap, /*inImage=*/true) << '\n';
+            out << "  " << ImageOverlapLine(DescribeOverlap(*blocks, overlap, /*inImage=*/true)) << '\n';
         }
     }
 }
@@ -187,25 +169,25 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     }
     printer.Start();
     if (stream.fileChecksum && !refusal) {
-        PrintFileChecksum(out, *stream.fileChecksum);
+        out << "  " << FileChecksumLine(*stream.fileChecksum) << '\n';
     }
     if (stream.trailingBytes > 0) {
-        out << "  warning: " << TrailingBytes(stream.trailingBytes) << '\n';
+        out << "  " << Warning(TrailingBytes(stream.trailingBytes)) << '\n';
     }
     if (printer.Overlapping()) {
         PrintOverlaps(out, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, stream));
     }
     printer.PrintImage();
     if (refusal) {
-        out << "  refused: " << EscapeControls(*refusal) << '\n';
+        out << "  " << Refused(EscapeControls(*refusal)) << '\n';
         return {true, false};
     }
     const bool matches = ChecksumMismatches(stream.trailerProblems, stream.fileChecksum).empty();
     const auto uncheckable = stream.fileChecksum ? UncheckableFileChecksum(*stream.fileChecksum) : std::nullopt;
     if (!matches) {
-        out << "  refused: a checksum differs from the data (--no-verify converts anyway)\n";
+        out << "  " << Refused(ConvertsAnyway(kChecksumDiffers)) << '\n';
     } else if (uncheckable) {
-        out << "  refused: " << EscapeControls(*uncheckable) << " (--no-verify converts anyway)\n";
+        out << "  " << Refused(ConvertsAnyway(EscapeControls(*uncheckable))) << '\n';
     }
     return {true, matches && !uncheckable};
 }

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr char kSpeaker[] = "vbf2bin: ";
+
 // How long a UTF-8 sequence that starts with `lead` is; 0 for a byte that starts none.
 std::size_t SequenceLength(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -67,8 +69,10 @@ std::string ControlEscape(std::string_view sequence) {
 }  // namespace
 
 void Complain(const std::string& file, const std::string& what) {
-    std::cerr << "vbf2bin: " << EscapeControls(file) << ": " << EscapeControls(what) << '\n';
+    std::cerr << kSpeaker << EscapeControls(file) << ": " << EscapeControls(what) << '\n';
 }
+
+void ComplainOfUsage(const std::string& error) { std::cerr << kSpeaker << EscapeControls(error) << '\n' << kUsage; }
 
 std::string EscapeControls(std::string_view text) {
     std::string escaped;
@@ -88,18 +92,32 @@ std::string EscapeControls(std::string_view text) {
     return escaped;
 }
 
+
+std::string Hex(std::uint64_t value, int digits) {
+    std::ostringstream text;
+    text << "0x" << std::uppercase << std::hex << std::setfill('0') << std::setw(digits) << value;
+    return text.str();
+}
+
 namespace {
 
 std::string Reason(const std::error_code& error) { return error.message(); }
 
+std::string NotVbf(const std::string& why) { return "not a VBF file: " + why; }
+
+// `index` counts from 0; the user counts blocks from 1.
 std::string BlockName(std::size_t index) { return "block " + std::to_string(index + 1); }
 
+std::string BlockAt(std::size_t index, std::uint64_t address) { return BlockName(index) + " at " + Hex(address, 8); }
+
+// "block 2: <what>"
+std::string OfBlock(std::size_t index, const std::string& what) { return BlockName(index) + ": " + what; }
 
 // "block 3 at 0x00001000: its data runs past the end of the file (4096 bytes declared, 1000
 // present)"
 std::string CutBlockRefusal(std::size_t index, const vbf::CutBlock& block) {
-    return BlockName(index) + " at " + Hex(block.address, 8) + ": its data runs past the end of the file (" +
-           std::to_string(block.length) + " bytes declared, " + std::to_string(block.present) + " present)";
+    return BlockAt(index, block.address) + ": " + kDataPastEnd + " (" + std::to_string(block.length) +
+           " bytes declared, " + std::to_string(block.present) + " present)";
 }
 
 // `passed`: the blocks before the one refused.
@@ -108,15 +126,14 @@ std::string ScanRefusal(vbf::Status status, std::size_t passed, const std::optio
         return CutBlockRefusal(passed, *cut);
     }
     switch (status) {
-    case vbf::Status::HeaderNotFound: return "not a VBF file: no line starting with \"}\" ends a header";
+    case vbf::Status::HeaderNotFound: return NotVbf(kNoHeaderEnd);
     case vbf::Status::HeaderTooLong:
-        return "not a VBF file: no header ends within its first " + std::to_string(vbf::kLongestHeader >> 20) + " MiB";
-    case vbf::Status::NotVbf: return "not a VBF file: the header does not hold \"vbf\"";
-    case vbf::Status::NoDataBlocks: return "no data block follows the header";
-    case vbf::Status::HeaderEndsFile:
-        return "not a VBF file: the \"}\" that would end its header is its last byte, so no data block follows";
-    case vbf::Status::BlockPastEnd: return BlockName(passed) + ": its data runs past the end of the file";
-    default: return BlockName(passed) + ": it lies outside the image";
+        return NotVbf("no header ends within its first " + std::to_string(vbf::kLongestHeader >> 20) + " MiB");
+    case vbf::Status::NotVbf: return NotVbf(kNoVbfInHeader);
+    case vbf::Status::NoDataBlocks: return kNoDataBlocks;
+    case vbf::Status::HeaderEndsFile: return NotVbf(kHeaderEndIsLastByte);
+    case vbf::Status::BlockPastEnd: return OfBlock(passed, kDataPastEnd);
+    default: return OfBlock(passed, kOutsideImage);
     }
 }
 
@@ -128,25 +145,31 @@ std::string FormatRefusal(const vbf::DataFormat& format) {
 }
 
 std::string DecodeRefusal(vbf::Status status, std::size_t failedBlock) {
-    if (status == vbf::Status::DecodedTooLarge) {
-        return BlockName(failedBlock) + ": the decoded data passes 4 GiB";
-    }
-    return BlockName(failedBlock) + ": its compressed data cannot be decoded";
+    return OfBlock(failedBlock, status == vbf::Status::DecodedTooLarge ? kDecodedTooLarge : kUndecodable);
 }
 
+// Said of overlaps when the blocks cannot be listed again.
+constexpr char kCannotNameOverlaps[] = "the file could not be read again to name them";
+
+const char* CompressionName(vbf::Compression compression) {
+    switch (compression) {
+    case vbf::Compression::Lzss: return "LZSS";
+    case vbf::Compression::Lzma: return "LZMA";
+    case vbf::Compression::Stored: break;
+    }
+    return "stored";
+}
+
+// "image: 8492 bytes, ", which the image's data follows.
+std::string ImageOf(std::uint64_t length) { return "image: " + std::to_string(length) + " bytes, "; }
+
 }  // namespace
-
-std::string OpenRefusal(const std::error_code& error) { return "cannot open: " + Reason(error); }
-
-std::string ReadRefusal(const std::error_code& error) { return "cannot read: " + Reason(error); }
-
-
 
 std::optional<std::string> ReadingRefusal(const vbf::ContainerRead& reading) {
     switch (reading.status) {
     case vbf::Status::Ok: break;
     case vbf::Status::ReadFailed: return ReadRefusal(reading.error);
-    case vbf::Status::EmptyFile: return "the file is empty";
+    case vbf::Status::EmptyFile: return kEmptyFile;
     default: return ScanRefusal(reading.status, reading.blocks, reading.cutBlock);
     }
     if (reading.format.status != vbf::Status::Ok) return FormatRefusal(reading.format);
@@ -154,15 +177,12 @@ std::optional<std::string> ReadingRefusal(const vbf::ContainerRead& reading) {
     return std::nullopt;
 }
 
-std::string TrailingBytes(std::size_t count) {
-    return "the file ends with " + std::to_string(count) + (count == 1 ? " byte" : " bytes") +
-           " after the last block, too few to be a block; they are ignored";
-}
+std::string OpenRefusal(const std::error_code& error) { return "cannot open: " + Reason(error); }
 
-std::string Hex(std::uint64_t value, int digits) {
-    std::ostringstream text;
-    text << "0x" << std::uppercase << std::hex << std::setfill('0') << std::setw(digits) << value;
-    return text.str();
+std::string ReadRefusal(const std::error_code& error) { return "cannot read: " + Reason(error); }
+
+std::string CannotKeepInput(const std::error_code& error) {
+    return "cannot keep the input in a temporary file: " + Reason(error);
 }
 
 std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
@@ -170,8 +190,8 @@ std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>
     std::vector<std::string> mismatches;
     for (const vbf::TrailerCheck& trailer : trailers) {
         if (trailer.Fails()) {
-            mismatches.push_back(BlockName(trailer.block) + " at " + Hex(trailer.address, 8) + ": trailer " +
-                                 Hex(trailer.stored, 4) + ", computed " + Hex(trailer.computed, 4));
+            mismatches.push_back(BlockAt(trailer.block, trailer.address) + ": trailer " + Hex(trailer.stored, 4) +
+                                 ", computed " + Hex(trailer.computed, 4));
         }
     }
     if (fileChecksum && fileChecksum->Fails()) {
@@ -180,12 +200,31 @@ std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>
     return mismatches;
 }
 
+std::vector<std::string> UncheckedTrailers(const std::vector<vbf::TrailerCheck>& trailers) {
+    std::vector<std::string> unchecked;
+    for (const vbf::TrailerCheck& trailer : trailers) {
+        if (!trailer.Whole()) {
+            unchecked.push_back(BlockAt(trailer.block, trailer.address) + ": the file ends " +
+                                (trailer.trailerLength == 0 ? "before" : "inside") + " its trailer; not checked");
+        }
+    }
+    return unchecked;
+}
+
 std::optional<std::string> UncheckableFileChecksum(const vbf::FileChecksumCheck& fileChecksum) {
     if (!fileChecksum.Unreadable()) {
         return std::nullopt;
     }
     return "file_checksum " + *fileChecksum.written + " is not a 32-bit number; the file's checksum cannot be checked";
 }
+
+std::string ChecksumMismatch(const std::string& mismatch) { return "checksum mismatch: " + mismatch; }
+
+std::string NotConverted(const std::string& why) { return ConvertsAnyway("not converted: " + why); }
+
+std::string ConvertsAnyway(const std::string& refusal) { return refusal + " (--no-verify converts anyway)"; }
+
+std::string Warning(const std::string& what) { return "warning: " + what; }
 
 std::vector<std::string> RepeatedStatements(std::string_view header) {
     std::vector<std::string> repeated;
@@ -199,13 +238,119 @@ std::vector<std::string> RepeatedStatements(std::string_view header) {
     return repeated;
 }
 
-std::vector<std::string> UncheckedTrailers(const std::vector<vbf::TrailerCheck>& trailers) {
-    std::vector<std::string> unchecked;
-    for (const vbf::TrailerCheck& trailer : trailers) {
-        if (!trailer.Whole()) {
-            unchecked.push_back(BlockName(trailer.block) + " at " + Hex(trailer.address, 8) + ": the file ends " +
-                                (trailer.trailerLength == 0 ? "before" : "inside") + " its trailer; not checked");
-        }
-    }
-    return unchecked;
+std::string TrailingBytes(std::size_t count) {
+    return "the file ends with " + std::to_string(count) + (count == 1 ? " byte" : " bytes") +
+           " after the last block, too few to be a block; they are ignored";
 }
+
+std::string DescribeOverlap(const std::vector<vbf::DataBlock>& blocks, const vbf::Overlap& overlap, bool inImage) {
+    // Overlaps number their blocks from 1.
+    const auto at = [&](std::size_t block) {
+        const std::uint64_t address = blocks[block - 1].address;
+        const std::uint64_t offset = vbf::ImageOffset(address);
+        return BlockAt(block - 1, address) +
+               (inImage && offset != address ? " (image offset " + Hex(offset, 6) + ")" : "");
+    };
+    return at(overlap.block) + " overlaps " + at(overlap.earlier);
+}
+
+std::string OverlapWithOutcome(const std::string& overlap, std::string_view outcome) {
+    return overlap + "; " + std::string(outcome);
+}
+
+std::string UnnamedOverlaps() { return std::string("blocks overlap; ") + kCannotNameOverlaps; }
+
+std::string UnnamedOverlaps(std::string_view outcome) {
+    return "blocks overlap, and " + std::string(outcome) + "; " + kCannotNameOverlaps;
+}
+
+std::string CannotWrite(const std::string& output, const std::error_code& error) {
+    return "cannot write " + output + ": " + Reason(error);
+}
+
+std::string CannotReadBlockFiles(const std::error_code& error) {
+    return "cannot read back the list of the blocks' files from its temporary file: " + Reason(error);
+}
+
+std::string BlockFilesPlacedUnlisted(const std::error_code& error) {
+    return "the blocks' files are in place, but " + CannotReadBlockFiles(error);
+}
+
+std::string CannotSetAside(const std::error_code& error) {
+    return "cannot set the blocks' data aside in a temporary file: " + Reason(error);
+}
+
+std::string SpanTooLarge(std::uint64_t first, std::uint64_t last) {
+    return "the data spans " + Hex(first, 8) + " to " + Hex(last, 8) +
+           ", more than 1 GiB for a binary at real addresses; use -f ihex, srec or split";
+}
+
+std::string AddressTooHigh(std::string_view format) {
+    return "data runs past address 0xFFFFFFFF, which " + std::string(format) + " cannot address; use -f bin or split";
+}
+
+std::string OutputIsInput(const std::string& output, std::string_view remedy) {
+    return "the output " + output + " is the input file; " + std::string(remedy);
+}
+
+std::string OutputReplacesInput(const std::string& output, const std::string& input, std::string_view remedy) {
+    return "the output " + output + " would replace " + input + ", another input of this run; " + std::string(remedy);
+}
+
+std::string OutputWrittenBefore(const std::string& output, const std::string& input, std::string_view remedy) {
+    return "the output " + output + " was already written from " + input + " in this run; " + std::string(remedy);
+}
+
+std::string Converted(const std::string& file, const std::string& output, std::uint64_t size) {
+    return EscapeControls(file) + " -> " + EscapeControls(output) + " (" + std::to_string(size) + " bytes)";
+}
+
+std::string CannotSearchFolder(const std::error_code& error) { return "cannot search its folder: " + Reason(error); }
+
+std::string NotAByte(const std::string& text) { return "not a byte (0-255 or 0x00-0xFF): " + text; }
+
+std::string UnknownOption(const std::string& option) {
+    return "unknown option " + option + " (a file whose name starts with \"-\" is given as ./" + option + ")";
+}
+
+std::string FillWithoutGaps(std::string_view format) {
+    return "--fill has no gaps to fill in the " + std::string(format) + " format";
+}
+
+std::string LineBytesWithoutRecords(std::string_view format) {
+    return "--line-bytes has no records to size in the " + std::string(format) + " format";
+}
+
+std::string LineBytesOutOfRange(unsigned most, std::string_view format, const std::string& given) {
+    return "--line-bytes must be 1 to " + std::to_string(most) + " for " + std::string(format) + ", not " + given;
+}
+
+std::string DataFormatLine(const std::string& written, vbf::Compression compression) {
+    return "data format: " + written + ", " + CompressionName(compression);
+}
+
+std::string FileChecksumLine(const vbf::FileChecksumCheck& check) {
+    const std::string line = "file checksum: CRC-32 " + Hex(check.computed, 8) + ", file_checksum ";
+    if (!check.written) {
+        return line + "absent";
+    }
+    const std::string written = EscapeControls(*check.written);
+    if (check.Unreadable()) {
+        return line + written + ": NOT A 32-BIT NUMBER, cannot be checked";
+    }
+    return line + written + ": " + (check.Fails() ? kVerdictMismatch : kVerdictOk);
+}
+
+std::string ImageSpanning(std::uint64_t length, std::uint64_t low, std::uint64_t high) {
+    return ImageOf(length) + "addresses " + Hex(low, 8) + "-" + Hex(high, 8);
+}
+
+std::string ImageWithoutData(std::uint64_t length) {
+    return ImageOf(length) + "no block holds data";
+}
+
+std::string OverlapLine(const std::string& overlap) { return "overlap: " + overlap; }
+
+std::string ImageOverlapLine(const std::string& overlap) { return "overlap in the image: " + overlap; }
+
+std::string Refused(const std::string& why) { return "refused: " + why; }

@@ -1,4 +1,11 @@
 #pragma once
+// vbf2bin's wording, all of it: fixed texts as constants, texts that carry values as
+// functions, so that a message is worded, and changed, in one place. The exception is the
+// help that --help and --version print (the program's and each option's description, the
+// footer, the version line): it stays in Options.cpp, beside the options it describes. The
+// names of options, formats and header fields are not wording either, and stay in the code
+// that matches them.
+//
 // How vbf2bin speaks of a file: "vbf2bin: FILE: what" on stderr, in English, one line each.
 #include <cstdint>
 #include <optional>
@@ -8,21 +15,44 @@
 #include <vector>
 
 #include "vbf/format/ContainerReader.h"
+#include "vbf/writers/MemoryMap.h"
 
 void Complain(const std::string& file, const std::string& what);
+// "vbf2bin: <error>" and the usage, on stderr.
+void ComplainOfUsage(const std::string& error);
 
 // `text` (UTF-8) with its control characters written as C escapes (\n, \t, \r, \x1B; \u009B
 // for those beyond ASCII) and bytes that are not UTF-8 as \xFF, so that a file name cannot
 // break a message's line or steer the terminal; any other text, UTF-8 included, unchanged.
 std::string EscapeControls(std::string_view text);
 
+// "0x" and `digits` upper-case hexadecimal digits.
+std::string Hex(std::uint64_t value, int digits);
+
+// Why a file is refused.
+inline constexpr char kEmptyFile[] = "the file is empty";
+inline constexpr char kNoDataBlocks[] = "no data block follows the header";
+inline constexpr char kFileChanged[] = "the file changed while it was read; read it again when nothing writes it";
+// Said as "not a VBF file: <why>".
+inline constexpr char kNoHeaderEnd[] = "no line starting with \"}\" ends a header";
+inline constexpr char kNoVbfInHeader[] = "the header does not hold \"vbf\"";
+inline constexpr char kHeaderEndIsLastByte[] =
+    "the \"}\" that would end its header is its last byte, so no data block follows";
+// Said of a block as "block 2: <what>".
+inline constexpr char kDataPastEnd[] = "its data runs past the end of the file";
+inline constexpr char kOutsideImage[] = "it lies outside the image";
+inline constexpr char kDecodedTooLarge[] = "the decoded data passes 4 GiB";
+inline constexpr char kUndecodable[] = "its compressed data cannot be decoded";
 // Why a file read cannot be converted; none when it can.
 std::optional<std::string> ReadingRefusal(const vbf::ContainerRead& reading);
 // "cannot open: <the system's reason>"
 std::string OpenRefusal(const std::error_code& error);
 // "cannot read: <the system's reason>"
 std::string ReadRefusal(const std::error_code& error);
+// "cannot keep the input in a temporary file: <reason>"
+std::string CannotKeepInput(const std::error_code& error);
 
+// Checksum findings.
 // Each checksum that differs from the data, worded for the user ("block 2 at 0x00001000:
 // trailer 0xBEEF, computed 0x1234"); and each that cannot be checked.
 std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
@@ -31,12 +61,118 @@ std::vector<std::string> UncheckedTrailers(const std::vector<vbf::TrailerCheck>&
 // Why the file's checksum cannot be checked: "file_checksum 0xZZ is not a 32-bit number; ...";
 // none when it can, or when the header has no file_checksum.
 std::optional<std::string> UncheckableFileChecksum(const vbf::FileChecksumCheck& fileChecksum);
+// "checksum mismatch: <one of ChecksumMismatches>"
+std::string ChecksumMismatch(const std::string& mismatch);
+// Why a file whose checksums do not hold is not converted, as NotConverted says it.
+inline constexpr char kDataMismatchesChecksums[] = "its data does not match its checksums";
+inline constexpr char kDataUnverifiable[] = "its data cannot be verified against its file checksum";
+// "not converted: <why> (--no-verify converts anyway)"
+std::string NotConverted(const std::string& why);
+// "<refusal> (--no-verify converts anyway)"
+std::string ConvertsAnyway(const std::string& refusal);
+
+// Warnings: the file converts all the same.
+// "warning: <what>"
+std::string Warning(const std::string& what);
 // Each later statement of a field that decides how the file is read or checked, which the
 // first statement overrules: "another file_checksum statement (0x1) is ignored; the first
 // (0x2) counts".
 std::vector<std::string> RepeatedStatements(std::string_view header);
 // "the file ends with 3 bytes after the last block, too few to be a block; they are ignored"
 std::string TrailingBytes(std::size_t count);
+// "block 3 at 0x00001000 overlaps block 1 at 0x00000F00", with the image offset of an address
+// that the image takes modulo 16 MiB when `inImage` ("block 2 at 0x01001000 (image offset
+// 0x001000) overlaps ...").
+std::string DescribeOverlap(const std::vector<vbf::DataBlock>& blocks, const vbf::Overlap& overlap, bool inImage);
+// What the format makes of overlapping blocks.
+inline constexpr char kLaterBlockWins[] = "the later block wins";
+inline constexpr char kEachBlockFileKeepsItsData[] = "each block's file keeps all of its data";
+// "<overlap>; <outcome>"
+std::string OverlapWithOutcome(const std::string& overlap, std::string_view outcome);
+// Overlaps that the file could not be read again to name: "blocks overlap; ...", or with
+// what the format makes of them, "blocks overlap, and <outcome>; ...".
+std::string UnnamedOverlaps();
+std::string UnnamedOverlaps(std::string_view outcome);
 
-// "0x" and `digits` upper-case hexadecimal digits.
-std::string Hex(std::uint64_t value, int digits);
+// Why an output is not written.
+// "cannot write OUT: <the system's reason>"
+std::string CannotWrite(const std::string& output, const std::error_code& error);
+// "cannot read back the list of the blocks' files from its temporary file: <reason>"
+std::string CannotReadBlockFiles(const std::error_code& error);
+// The same, once the files are in place: "the blocks' files are in place, but cannot read back ..."
+std::string BlockFilesPlacedUnlisted(const std::error_code& error);
+// "cannot set the blocks' data aside in a temporary file: <reason>"
+std::string CannotSetAside(const std::error_code& error);
+// The data, from `first` to `last`, is too wide for a binary at real addresses.
+std::string SpanTooLarge(std::uint64_t first, std::uint64_t last);
+// The data lies above what `format` can address.
+std::string AddressTooHigh(std::string_view format);
+// An output that would replace a file of the run, and what to do: `remedy` is one of these.
+inline constexpr char kChooseAnotherOutput[] = "choose another output with -O";
+inline constexpr char kChooseAnotherFolder[] = "choose another folder with -o";
+std::string OutputIsInput(const std::string& output, std::string_view remedy);
+std::string OutputReplacesInput(const std::string& output, const std::string& input, std::string_view remedy);
+std::string OutputWrittenBefore(const std::string& output, const std::string& input, std::string_view remedy);
+
+// An output made, on stdout: "FILE -> OUT (N bytes)", the names escaped.
+std::string Converted(const std::string& file, const std::string& output, std::uint64_t size);
+
+// The run, and what fails it apart from any file.
+inline constexpr char kOutOfMemory[] = "out of memory";
+inline constexpr char kStandardOutput[] = "standard output";
+// A FILE pattern on Windows that names no file.
+inline constexpr char kWildcardInFolder[] = "only the file name may hold * or ?, not a folder";
+inline constexpr char kNoFileMatches[] = "no file matches this pattern";
+// "cannot search its folder: <the system's reason>"
+std::string CannotSearchFolder(const std::error_code& error);
+
+// Option errors: a usage error, followed by the usage.
+inline constexpr char kUsage[] =
+    "usage: vbf2bin [-o DIR | -O PATH] [-f FORMAT] [--fill BYTE] [--line-bytes N] [--no-verify] FILE...\n"
+    "       vbf2bin --info FILE...\n"
+    "Try 'vbf2bin --help' for more.\n";
+inline constexpr char kFileRequired[] = "FILE is required";
+inline constexpr char kEmptyOutput[] = "-O is empty; give the output's path, or - for standard output";
+inline constexpr char kOutputOfOneFile[] = "-O names the output of exactly one FILE";
+inline constexpr char kStandardInputNeedsOutput[] = "FILE - (standard input) needs -O";
+inline constexpr char kSplitToStandardOutput[] = "-O - (standard output) cannot take the split format's several files";
+// "not a byte (0-255 or 0x00-0xFF): <text>"
+std::string NotAByte(const std::string& text);
+std::string UnknownOption(const std::string& option);
+std::string FillWithoutGaps(std::string_view format);
+std::string LineBytesWithoutRecords(std::string_view format);
+// "--line-bytes must be 1 to 255 for ihex, not 300"
+std::string LineBytesOutOfRange(unsigned most, std::string_view format, const std::string& given);
+
+// The --info report's words; its layout is InfoReport.cpp's. The caller escapes the values
+// that come from the file; FileChecksumLine escapes its own.
+// The blocks' table: its columns, and a trailer's verdict.
+inline constexpr char kColumnBlock[] = "block";
+inline constexpr char kColumnFileOffset[] = "file offset";
+inline constexpr char kColumnAddress[] = "address";
+inline constexpr char kColumnImageOffset[] = "image offset";
+inline constexpr char kColumnLength[] = "length";
+inline constexpr char kColumnDecoded[] = "decoded";
+inline constexpr char kColumnTrailer[] = "trailer";
+inline constexpr char kColumnComputed[] = "computed";
+inline constexpr char kTrailerMissing[] = "MISSING: the file ends before the trailer";
+inline constexpr char kTrailerCut[] = "CUT: the file ends inside the trailer";
+// The verdict on a checksum that was checked.
+inline constexpr char kVerdictMismatch[] = "MISMATCH";
+inline constexpr char kVerdictOk[] = "ok";
+// "data format: 0x10, LZSS" (or LZMA, or stored)
+std::string DataFormatLine(const std::string& written, vbf::Compression compression);
+// "file checksum: CRC-32 0x12345678, file_checksum 0x12345678: ok"
+std::string FileChecksumLine(const vbf::FileChecksumCheck& check);
+// "image: 8492 bytes, addresses 0x00001000-0x0000212B"
+std::string ImageSpanning(std::uint64_t length, std::uint64_t low, std::uint64_t high);
+// "image: 0 bytes, no block holds data"
+std::string ImageWithoutData(std::uint64_t length);
+// "overlap: <overlap>"
+std::string OverlapLine(const std::string& overlap);
+// "overlap in the image: <overlap>", one that the image's 16 MiB rule alone makes
+std::string ImageOverlapLine(const std::string& overlap);
+// "refused: <why>"
+std::string Refused(const std::string& why);
+// Why a file whose checksums do not hold would be refused.
+inline constexpr char kChecksumDiffers[] = "a checksum differs from the data";

@@ -2,17 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
-
 #include "vbf/format/HeaderFields.h"
 #include "cli/Messages.h"
 
 namespace {
-
-constexpr char kUsage[] =
-    "usage: vbf2bin [-o DIR | -O PATH] [-f FORMAT] [--fill BYTE] [--line-bytes N] [--no-verify] FILE...\n"
-    "       vbf2bin --info FILE...\n"
-    "Try 'vbf2bin --help' for more.\n";
 
 constexpr char kFooter[] =
     "Formats: image (default; <base>.bin: every block at its address modulo 16 MiB, from\n"
@@ -27,7 +20,7 @@ constexpr char kFooter[] =
 unsigned char ParseByte(const std::string& text) {
     const std::optional<std::uint32_t> value = vbf::ReadNumber(text);
     if (!value || *value > 0xFF) {
-        throw CLI::ValidationError("--fill", "not a byte (0-255 or 0x00-0xFF): " + text);
+        throw CLI::ValidationError("--fill", NotAByte(text));
     }
     return static_cast<unsigned char>(*value);
 }
@@ -38,35 +31,32 @@ unsigned char ParseByte(const std::string& text) {
 void RefuseUnknownOptions(const CLI::App& app) {
     for (const std::string& unknown : app.remaining()) {
         if (unknown != "--") {
-            throw CLI::ValidationError("unknown option " + unknown +
-                                       " (a file whose name starts with \"-\" is given as ./" + unknown + ")");
+            throw CLI::ValidationError(UnknownOption(unknown));
         }
     }
 }
 
 void CheckCombinations(const Options& options, const CLI::App& app) {
     const auto fail = [](const std::string& what) { throw CLI::ValidationError(what); };
-    if (options.files.empty()) fail("FILE is required");
-    if (options.output && options.output->empty()) {
-        fail("-O is empty; give the output's path, or - for standard output");
-    }
-    if (options.output && options.files.size() != 1) fail("-O names the output of exactly one FILE");
+    if (options.files.empty()) fail(kFileRequired);
+    if (options.output && options.output->empty()) fail(kEmptyOutput);
+    if (options.output && options.files.size() != 1) fail(kOutputOfOneFile);
     for (const std::string& file : options.files) {
-        if (file == "-" && !options.output && !options.info) fail("FILE - (standard input) needs -O");
+        if (file == "-" && !options.output && !options.info) fail(kStandardInputNeedsOutput);
     }
     if (options.output && *options.output == "-" && options.format->route == Route::FilePerBlock) {
-        fail("-O - (standard output) cannot take the split format's several files");
+        fail(kSplitToStandardOutput);
     }
     if (app.count("--fill") && !WritesInPlace(options.format->route)) {
-        fail(std::string("--fill has no gaps to fill in the ") + options.format->name + " format");
+        fail(FillWithoutGaps(options.format->name));
     }
     if (app.count("--line-bytes")) {
         if (options.format->maxLineBytes == 0) {
-            fail(std::string("--line-bytes has no records to size in the ") + options.format->name + " format");
+            fail(LineBytesWithoutRecords(options.format->name));
         }
         if (options.lineBytes < 1 || options.lineBytes > options.format->maxLineBytes) {
-            fail("--line-bytes must be 1 to " + std::to_string(options.format->maxLineBytes) + " for " +
-                 options.format->name + ", not " + app.get_option("--line-bytes")->as<std::string>());
+            fail(LineBytesOutOfRange(options.format->maxLineBytes, options.format->name,
+                                     app.get_option("--line-bytes")->as<std::string>()));
         }
     }
 }
@@ -124,7 +114,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     } catch (const CLI::Success& done) {
         return {std::nullopt, app.exit(done)};  // --help or --version
     } catch (const CLI::ParseError& error) {
-        std::cerr << "vbf2bin: " << EscapeControls(error.what()) << '\n' << kUsage;
+        ComplainOfUsage(error.what());
         return {std::nullopt, 2};
     }
     return {options, 0};

@@ -67,26 +67,8 @@ std::string CommitBlockFiles(vbf::SplitWriter& writer) {
     return CannotWrite(writer.FailedTarget().u8string(), error);
 }
 
-std::string CannotReadBlockFiles(const std::error_code& error) {
-    return "cannot read back the list of the blocks' files from its temporary file: " + error.message();
-}
-
-std::string CannotWrite(const std::string& output, const std::error_code& error) {
-    return "cannot write " + output + ": " + error.message();
-}
-
 std::vector<vbf::Overlap> OverlapsOf(const std::vector<vbf::DataBlock>& blocks, bool inImage) {
     return inImage ? vbf::FindOverlaps(vbf::PlacedInImage(blocks)) : vbf::FindOverlaps(blocks);
-}
-
-std::string DescribeOverlap(const std::vector<vbf::DataBlock>& blocks, const vbf::Overlap& overlap, bool inImage) {
-    const auto at = [&](std::size_t block) {
-        const std::uint64_t address = blocks[block - 1].address;
-        const std::uint64_t offset = vbf::ImageOffset(address);
-        return "block " + std::to_string(block) + " at " + Hex(address, 8) +
-               (inImage && offset != address ? " (image offset " + Hex(offset, 6) + ")" : "");
-    };
-    return at(overlap.block) + " overlaps " + at(overlap.earlier);
 }
 
 std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks, bool inImage) {
@@ -100,11 +82,9 @@ std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blo
 std::string FormatRefusal(const Options& options, std::uint64_t start, std::uint64_t end) {
     switch (options.format->check(start, end)) {
     case vbf::Status::SpanTooLarge:
-        return "the data spans " + Hex(start, 8) + " to " + Hex(end - 1, 8) +
-               ", more than 1 GiB for a binary at real addresses; use -f ihex, srec or split";
+        return SpanTooLarge(start, end - 1);
     case vbf::Status::AddressTooHigh:
-        return std::string("data runs past address 0xFFFFFFFF, which ") + options.format->name +
-               " cannot address; use -f bin or split";
+        return AddressTooHigh(options.format->name);
     default:
         return {};
     }

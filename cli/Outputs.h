@@ -15,11 +15,7 @@
 // The blocks that replaced data of an earlier one, among `blocks` at their stored addresses
 // (their data may be null), placed there or, `inImage`, where the flat image places them.
 std::vector<vbf::Overlap> OverlapsOf(const std::vector<vbf::DataBlock>& blocks, bool inImage);
-// "block 3 at 0x00001000 overlaps block 1 at 0x00000F00", with the image offset of an address
-// that the image takes modulo 16 MiB when `inImage` ("block 2 at 0x01001000 (image offset
-// 0x001000) overlaps ...").
-std::string DescribeOverlap(const std::vector<vbf::DataBlock>& blocks, const vbf::Overlap& overlap, bool inImage);
-// Each of the overlaps among `blocks`, described.
+// Each of the overlaps among `blocks`, described as DescribeOverlap (Messages.h) does.
 std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks, bool inImage);
 
 // The image's output name for `file`: what -O names, or the input's base name in the output
@@ -38,14 +34,9 @@ std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_co
 // The size of an output written, as far as it can be known (standard output's cannot).
 std::uint64_t SizeOf(const std::string& output);
 
-// "cannot write OUT: <the system's reason>"
-std::string CannotWrite(const std::string& output, const std::error_code& error);
-
 // The output of `file` and its folder, without the format's ending: what -O names, or the
 // input's base name in the output folder.
 std::string Stem(const Options& options, const std::string& file);
 
 // Puts the files of the blocks written in their places; why they are not, or nothing.
 std::string CommitBlockFiles(vbf::SplitWriter& writer);
-// "cannot read back the list of the blocks' files from its temporary file: <reason>"
-std::string CannotReadBlockFiles(const std::error_code& error);

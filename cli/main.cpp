@@ -32,7 +32,7 @@ public:
     bool Finish() {
         Flush();
         if (reason_ != 0) {
-            std::cerr << "vbf2bin: standard output: " << std::generic_category().message(reason_) << '\n';
+            Complain(kStandardOutput, std::generic_category().message(reason_));
         }
         return reason_ == 0;
     }
@@ -52,7 +52,7 @@ int ForEachFile(const std::vector<std::string>& files, Work work) {
         try {
             passed = work(file);
         } catch (const std::bad_alloc&) {
-            Complain(file, "out of memory");
+            Complain(file, kOutOfMemory);
         }
         if (!passed) {
             status = kSomeFileFailed;
