@@ -14,5 +14,9 @@ cmake --workflow --preset sanitize
 echo "== fuzzing, about a minute per target"
 bash scripts/fuzz.sh
 
+echo "== 32-bit Linux build and tests, under qemu-i386"
+bash scripts/setup-linux32.sh
+cmake --workflow --preset linux32
+
 echo "== Windows builds and tests"
 bash scripts/test-windows.sh

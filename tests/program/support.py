@@ -1,5 +1,6 @@
 """What the program tests of both programs share: the image a conversion must write, and the
 cases of a write that succeeds, fails, or is cut short by the end of the process."""
+import platform
 import resource
 import signal
 import struct
@@ -8,6 +9,18 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "examples"))
 import vbfgen  # noqa: E402
+
+
+def why_memory_limits_cannot_be_tested(program):
+    """Why a limit on `program`'s address space tests nothing here, or None: a memory checker
+    reserves more than such a limit allows, and an i386 program on a 64-bit host runs inside
+    qemu, whose own memory the limit counts."""
+    image = Path(program).read_bytes()
+    if b"__asan_init" in image:
+        return "a memory checker reserves more address space than the limit allows"
+    if image[4] == 1 and platform.machine() == "x86_64":  # ELFCLASS32
+        return "a 32-bit program runs here under qemu, whose own memory the limit counts"
+    return None
 
 
 def blocks_of(vbf):

@@ -197,8 +197,10 @@ class TerminalFormTest(unittest.TestCase):
         self.assertEqual((self.dir / "ecu_10:00\\x.bin").read_bytes(), image_of(vbfgen.sample()))
 
     def test_running_out_of_memory_in_a_run_is_shown_and_the_next_run_works(self):
-        if b"__asan_init" in PROGRAM.read_bytes() or WRAPPER:
+        if WRAPPER:
             self.skipTest("a memory checker reserves more address space than the limit allows")
+        if reason := support.why_memory_limits_cannot_be_tested(PROGRAM):
+            self.skipTest(reason)
         # 200 MB of input cannot be held in 128 MB of address space.
         with open(self.dir / "large.vbf", "wb") as large:
             large.truncate(200 << 20)

@@ -154,8 +154,8 @@ class ConvertTest(ProgramTest):
         """Under 64 MB of address space, 200 MB of data out of address order converts: its data
         is set aside on the disk to be written in order. What is held is the blocks' places:
         a million blocks out of order run out of memory, and that file alone fails."""
-        if b"__asan_init" in Path(PROGRAM).read_bytes():
-            self.skipTest("a memory checker reserves more address space than the limit allows")
+        if reason := support.why_memory_limits_cannot_be_tested(PROGRAM):
+            self.skipTest(reason)
 
         def limit_memory():
             resource.setrlimit(resource.RLIMIT_AS, (64 << 20, 64 << 20))

@@ -12,8 +12,8 @@
 #include <cstdlib>
 
 // Seeks fail with EIO from the `gSeeksAllowed`+1-th on while `gFailingSeeks` counts down: a
-// list on the disk that cannot be read back. The build's off_t is the C library's plain one.
-static_assert(sizeof(off_t) == sizeof(long), "fseeko is fseeko64 here: interpose that");
+// list on the disk that cannot be read back. Where 64-bit offsets are not the C library's
+// plain ones (32-bit systems), the headers name this definition fseeko64, as every call.
 static int gSeeksAllowed = 0;
 static int gFailingSeeks = 0;
 
@@ -26,7 +26,8 @@ extern "C" int fseeko(FILE* file, off_t offset, int whence) {
         return -1;
     }
     static const auto seek = [] {
-        const auto found = reinterpret_cast<int (*)(FILE*, off_t, int)>(dlsym(RTLD_NEXT, "fseeko"));
+        const char* const name = sizeof(off_t) == sizeof(long) ? "fseeko" : "fseeko64";
+        const auto found = reinterpret_cast<int (*)(FILE*, off_t, int)>(dlsym(RTLD_NEXT, name));
         if (!found) std::abort();
         return found;
     }();

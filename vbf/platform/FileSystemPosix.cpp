@@ -2,6 +2,7 @@
 #include "vbf/platform/FileSystem.h"
 #include "vbf/platform/Paths.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,10 +70,13 @@ std::error_code CopyRange(std::FILE* from, std::uint64_t fromOffset, std::FILE* 
                           std::uint64_t length, std::uint64_t& copied) {
     copied = 0;
 #if defined(__linux__)
-    auto fromAt = static_cast<off_t>(fromOffset);
-    auto toAt = static_cast<off_t>(toOffset);
+    auto fromAt = static_cast<off64_t>(fromOffset);
+    auto toAt = static_cast<off64_t>(toOffset);
+    // A call moves at most what size_t counts: on 32-bit systems, less than 4 GiB.
+    constexpr std::uint64_t kLargestMove = std::uint64_t{1} << 30;
     while (copied < length) {
-        const ssize_t moved = copy_file_range(fileno(from), &fromAt, fileno(to), &toAt, length - copied, 0);
+        const std::size_t wanted = static_cast<std::size_t>(std::min(length - copied, kLargestMove));
+        const ssize_t moved = copy_file_range(fileno(from), &fromAt, fileno(to), &toAt, wanted, 0);
         if (moved < 0 && errno == EINTR) continue;
         // Nothing moved: the input ends here, or the file system copies nothing without saying
         // why. Either way the caller reads on from here and finds out which.
