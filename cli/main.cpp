@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -52,6 +53,8 @@ int ForEachFile(const std::vector<std::string>& files, Work work) {
         try {
             passed = work(file);
         } catch (const std::bad_alloc&) {
+            Complain(file, kOutOfMemory);
+        } catch (const std::length_error&) {  // more than a container can hold, on 32 bits
             Complain(file, kOutOfMemory);
         }
         if (!passed) {

@@ -22,8 +22,7 @@ unsigned char Refuse(vbf::Status status) {
     const auto refusal = [status]() -> Refusal {
         switch (status) {
         case vbf::Status::EmptyFile:
-        case vbf::Status::HeaderNotFound:
-        case vbf::Status::HeaderEndsFile: return {kHeaderNotFoundStatus, kHeaderNotFound, kCaptionError};
+        case vbf::Status::HeaderNotFound: return {kHeaderNotFoundStatus, kHeaderNotFound, kCaptionError};
         case vbf::Status::NotVbf: return {kNotVbfStatus, kNotVbf, kCaptionError};
         case vbf::Status::NoDataBlocks: return {kNoDataBlocksStatus, kNoDataBlocks, kCaptionErrorRu};
         case vbf::Status::BlockPastEnd: return {kBlockPastEndStatus, kBlockPastEnd, kCaptionError};
@@ -107,7 +106,7 @@ unsigned char VbfToImage(const unsigned char* input, uint32_t inputLength, unsig
     BlockCheck check(imageSize);
     const vbf::ContainerRead scan = vbf::ReadContainer({input, inputLength}, check, AsStored());
     if (scan.status != vbf::Status::Ok) {
-        return Refuse(scan.status);
+        return Refuse(scan.headerEndsFile ? vbf::Status::HeaderNotFound : scan.status);
     }
     // Exactly as long as needed: with many small blocks the table outweighs the image.
     // Sized first and filled by index, since appending keeps the table's end in memory

@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CompareSources(stream, data, size);
 
     // A "}" that ends the file ends no header: the reader tells it apart.
-    const vbf::Status layout = stream.status == vbf::Status::HeaderEndsFile ? vbf::Status::HeaderNotFound : stream.status;
+    const vbf::Status layout = stream.headerEndsFile ? vbf::Status::HeaderNotFound : stream.status;
     const vbf::Status modelLayout =
         model.status == vbf::Status::HeaderNotFound || model.status == vbf::Status::NotVbf ||
                 model.status == vbf::Status::NoDataBlocks || model.status == vbf::Status::BlockPastEnd

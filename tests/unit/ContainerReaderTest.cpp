@@ -108,9 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TailCase{"NineBytesAreABlock", kHeader + Block(0x10, "ab") + std::string(9, '\0'),
                              vbf::Status::Ok, 0},
                     TailCase{"AHeaderThatEndsTheFile", kHeader, vbf::Status::HeaderEndsFile, 0},
-                    // No header ends: whether it says "vbf" is not asked.
-                    TailCase{"AHeaderThatEndsTheFileWithoutVbf", "VBF\n}", vbf::Status::HeaderEndsFile, 0},
-                    TailCase{"OnlyABrace", "\n}", vbf::Status::HeaderEndsFile, 0},
+                    TailCase{"AHeaderThatEndsTheFileWithoutVbf", "VBF\n}", vbf::Status::NotVbf, 0},
+                    TailCase{"OnlyABrace", "\n}", vbf::Status::NotVbf, 0},
                     TailCase{"AByteAfterTheBrace", "vbf\n}X", vbf::Status::NoDataBlocks, 1},
                     TailCase{"OnlyAnIndentedBrace", "vbf\n }" + Block(0, "A"), vbf::Status::HeaderNotFound, 0},
                     TailCase{"SignatureOnlyAfterTheHeader", "abc\n}" + Block(0, "vbf"), vbf::Status::NotVbf, 0},
@@ -170,6 +169,7 @@ TEST(ContainerReaderTest, ReadAsStoredAndRefusedByTheHandler) {
     recorder.refuseBlock = 1;
     const vbf::ContainerRead reading = vbf::ReadContainer(InMemory(file), recorder, asStored);
     EXPECT_EQ(reading.status, vbf::Status::BlockOutsideImage);
+    EXPECT_EQ(reading.blocks, 1u);  // the blocks taken before the refused one
     EXPECT_EQ(recorder.data, (std::vector<std::string>{"\xFF\xFF", "ab"}));
     EXPECT_TRUE(reading.trailerProblems.empty());
     EXPECT_FALSE(reading.fileChecksum);

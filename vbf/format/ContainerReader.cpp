@@ -162,8 +162,8 @@ private:
                 // The one place left where a terminator could start ends it with the file.
                 if (available >= 2 && EndOfHeader(options_.headerEnd, bytes, available - 1) == available) {
                     if (TakeHeader(available)) {
-                        AnnounceHeader();
-                        result_.status = Status::HeaderEndsFile;
+                        result_.headerEndsFile = true;
+                        result_.status = AnnounceHeader() ? Status::HeaderEndsFile : Status::NotVbf;
                     }
                     return false;
                 }
@@ -226,9 +226,9 @@ private:
                 result_.cutBlock = CutBlock{block.address, block.length, present};
                 return false;
             }
-            ++result_.blocks;
             if (delivering_ && decode_) Decode(block);
             if (!CheckTrailer(block)) return false;
+            ++result_.blocks;
         }
         result_.trailingBytes = in_.AtHand();
         return true;

@@ -148,6 +148,9 @@ struct ContainerRead {
     Status status = Status::Ok;
     std::error_code error;        // the system's reason, for ReadFailed
     std::string header;           // up to and with its terminator
+    // The only "}" that could end the header is the file's last byte: HeaderEndsFile, or
+    // NotVbf where the header lacks "vbf". No header ends, by the header rule.
+    bool headerEndsFile = false;
     DataFormat format;            // read only when the header passed
     std::size_t blocks = 0;       // blocks whose data the file holds whole (and the handler took)
     std::optional<CutBlock> cutBlock;  // for BlockPastEnd: the block after those
