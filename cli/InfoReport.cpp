@@ -75,7 +75,8 @@ public:
             PrintColumns();
         }
         out_ << "  " << std::setw(5) << rows_ << "  " << Hex(block.fileOffset, 8) << "   " << Hex(block.address, 8)
-             << "  " << Hex(vbf::ImageOffset(block.address), 8) << "  " << std::setw(10) << block.length;
+             << "  " << std::left << std::setw(12) << Hex(vbf::ImageOffset(block.address), 8) << std::right
+             << "  " << std::setw(10) << block.length;
         if (compressed_) out_ << "  " << std::setw(10) << decodedLength_;
         out_ << "  " << std::left << std::setw(7) << (trailer.Whole() ? Hex(trailer.stored, 4) : "-") << "  "
              << std::setw(8) << Hex(trailer.computed, 4) << std::right << "  " << TrailerVerdict(trailer) << '\n';

@@ -828,6 +828,22 @@ class InfoTest(ProgramTest):
                                                  "     image offset      length  trailer  computed"])
         self.assertTrue(self.line(out, "file checksum:").endswith("file_checksum absent"))
 
+    def test_each_column_stands_under_its_heading(self):
+        """Numbers end where their heading ends; addresses and checksums start where it starts."""
+        self.write("ecu.vbf", vbfgen.vbf([(0x01000010, b"\x01" * 300)]))
+        _, out, _ = self.run_program("--info", "ecu.vbf")
+        heading = next(line for line in out.splitlines() if line.strip().startswith("block  file offset"))
+        row = next(line for line in out.splitlines() if line.strip().startswith("1 "))
+        for name, value, aligned in (("block", "1", "right"), ("file offset", "0x", "left"),
+                                     ("address", "0x01000010", "left"), ("image offset", "0x00000010", "left"),
+                                     ("length", "300", "right"), ("trailer", "0x", "left")):
+            with self.subTest(column=name):
+                at = heading.index(name)
+                if aligned == "left":
+                    self.assertEqual(row.index(value, at - 1), at)
+                else:
+                    self.assertEqual(row.index(value, max(0, at - 5)) + len(value), at + len(name))
+
     def test_a_cut_file_shows_its_blocks_up_to_the_cut(self):
         cases = [(vbfgen.vbf([(0x100, b"\x01\x02"), (0x200, b"\x03" * 50)])[:-20], ["0x00000100"],
                   "block 2 at 0x00000200: its data runs past the end of the file (50 bytes declared, 32 present)"),
