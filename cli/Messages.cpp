@@ -273,7 +273,8 @@ std::string CannotReadBlockFiles(const std::error_code& error) {
 }
 
 std::string BlockFilesPlacedUnlisted(const std::error_code& error) {
-    return "the blocks' files are in place, but " + CannotReadBlockFiles(error);
+    return "the blocks' files are in place, but their list cannot be read back from its temporary file to name "
+           "them: " + Reason(error);
 }
 
 std::string CannotSetAside(const std::error_code& error) {

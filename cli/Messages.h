@@ -99,7 +99,8 @@ std::string UnnamedOverlaps(std::string_view outcome);
 std::string CannotWrite(const std::string& output, const std::error_code& error);
 // "cannot read back the list of the blocks' files from its temporary file: <reason>"
 std::string CannotReadBlockFiles(const std::error_code& error);
-// The same, once the files are in place: "the blocks' files are in place, but cannot read back ..."
+// The same, once the files are in place: "the blocks' files are in place, but their list cannot
+// be read back from its temporary file to name them: <reason>"
 std::string BlockFilesPlacedUnlisted(const std::error_code& error);
 // "cannot set the blocks' data aside in a temporary file: <reason>"
 std::string CannotSetAside(const std::error_code& error);
