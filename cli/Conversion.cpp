@@ -108,12 +108,12 @@ bool Converter::ConvertStream(const Input& input, const std::string& output) {
 bool Converter::WriteBlockFiles(const Input& input) {
     const std::string& file = input.name;
     vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
-    vbf::BlockFilesHandler sink(writer);
-    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, sink, ReadingOf(input));
+    vbf::BlockFilesHandler blockFiles(writer);
+    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, blockFiles, ReadingOf(input));
     if (!AcceptStream(file, stream)) {
         return false;
     }
-    if (!sink.Shape().InOrderApart()) {
+    if (!blockFiles.Shape().InOrderApart()) {
         WarnOfOverlaps(file, vbf::BlocksOf(input.source, stream));
     }
     return PutBlockFilesInPlace(file, writer);
@@ -160,22 +160,22 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     // An input read once cannot be read again to name overlapping blocks: the blocks'
     // places are kept.
     std::deque<vbf::Extent> extents;
-    vbf::PlacingHandler sink(RealAddresses(), once ? &extents : nullptr);
+    vbf::PlacingHandler places(RealAddresses(), once ? &extents : nullptr);
     if (!out->cannotOpen) {
-        sink.WriteTo(out->image, base, limit);
+        places.WriteTo(out->image, base, limit);
     }
-    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, sink, ReadingOf(input));
+    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, places, ReadingOf(input));
     if (!AcceptStream(file, stream)) {
         return false;
     }
-    const vbf::DataShape& shape = sink.Shape();
+    const vbf::DataShape& shape = places.Shape();
     if (!shape.InOrderApart()) {
         WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input.source, stream));
     }
     if (!AcceptSpan(file, shape.Start(), shape.End())) {
         return false;
     }
-    if (sink.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
+    if (places.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
         out = std::make_unique<InPlace>(output, options_.fill);
         vbf::PlacingHandler again(RealAddresses());
         if (!out->cannotOpen) {
@@ -216,12 +216,12 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         out = OpenSink(output, error);
         writer = format.makeWriter(*out, 0, 0, settings);
     }
-    vbf::PlacingHandler sink(RealAddresses());
+    vbf::PlacingHandler places(RealAddresses());
     if (writer && !error) {
-        sink.WriteTo(*writer);
+        places.WriteTo(*writer);
     }
-    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, sink, ReadingOf(input));
-    const vbf::DataShape& shape = sink.Shape();
+    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, places, ReadingOf(input));
+    const vbf::DataShape& shape = places.Shape();
     // Blocks out of address order are read again, their data set aside to be written in order.
     std::optional<vbf::SetAsideHandler> setAside;
     if (stream.Delivered() && !shape.InOrderApart()) {
@@ -269,13 +269,13 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     return true;
 }
 
-bool Converter::ReadAgain(const Input& input, const vbf::ContainerRead& first, vbf::BlockHandler& sink,
+bool Converter::ReadAgain(const Input& input, const vbf::ContainerRead& first, vbf::BlockHandler& handler,
                           const std::function<bool()>& sameData) {
     if (const std::error_code cannotSeek = input.source.Rewind()) {
         Complain(input.name, ReadRefusal(cannotSeek));
         return false;
     }
-    const vbf::ContainerRead again = vbf::ReadContainer(input.source, sink, ReadingOf(input));
+    const vbf::ContainerRead again = vbf::ReadContainer(input.source, handler, ReadingOf(input));
     return AcceptRereading(input.name, first, again, !sameData || sameData());
 }
 

@@ -49,9 +49,9 @@ private:
     // when nothing may be written before the whole file is checked, or when the blocks are out
     // of address order: their data is then set aside in a temporary file.
     bool WriteInOrder(const Input& input, const std::string& output);
-    // Reads `input` again into `sink`; whether it read as it did the first time, giving
+    // Reads `input` again into `handler`; whether it read as it did the first time, giving
     // `first`, and `sameData` (if given) holds after it.
-    bool ReadAgain(const Input& input, const vbf::ContainerRead& first, vbf::BlockHandler& sink,
+    bool ReadAgain(const Input& input, const vbf::ContainerRead& first, vbf::BlockHandler& handler,
                    const std::function<bool()>& sameData = nullptr);
     // Reports why a file read as a stream is refused, or its checksums; whether it may be
     // converted.
