@@ -108,9 +108,9 @@ bool Converter::ConvertStream(const Input& input, const std::string& output) {
 bool Converter::WriteBlockFiles(const Input& input) {
     const std::string& file = input.name;
     vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
-    vbf::BlockFilesHandler blockFiles(writer);
+    vbf::BlockFilesHandler blockFiles(writer, options_.format->check);
     const vbf::ContainerRead stream = vbf::ReadContainer(input.source, blockFiles, ReadingOf(input));
-    if (!AcceptStream(file, stream)) {
+    if (!AcceptStream(file, stream, blockFiles.Shape())) {
         return false;
     }
     if (!blockFiles.Shape().InOrderApart()) {
@@ -161,19 +161,17 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     // places are kept.
     std::deque<vbf::Extent> extents;
     vbf::PlacingHandler places(RealAddresses(), once ? &extents : nullptr);
+    places.LimitTo(options_.format->check);
     if (!out->cannotOpen) {
         places.WriteTo(out->image, base, limit);
     }
     const vbf::ContainerRead stream = vbf::ReadContainer(input.source, places, ReadingOf(input));
-    if (!AcceptStream(file, stream)) {
+    const vbf::DataShape& shape = places.Shape();
+    if (!AcceptStream(file, stream, shape)) {
         return false;
     }
-    const vbf::DataShape& shape = places.Shape();
     if (!shape.InOrderApart()) {
         WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input.source, stream));
-    }
-    if (!AcceptSpan(file, shape.Start(), shape.End())) {
-        return false;
     }
     if (places.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
         out = std::make_unique<InPlace>(output, options_.fill);
@@ -217,6 +215,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         writer = format.makeWriter(*out, 0, 0, settings);
     }
     vbf::PlacingHandler places(RealAddresses());
+    places.LimitTo(format.check);
     if (writer && !error) {
         places.WriteTo(*writer);
     }
@@ -227,7 +226,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     if (stream.Delivered() && !shape.InOrderApart()) {
         setAside.emplace(RealAddresses());
     }
-    if (!AcceptStream(file, stream)) {
+    if (!AcceptStream(file, stream, shape)) {
         return false;
     }
     if (setAside) {
@@ -236,7 +235,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         }
         WarnOfOverlaps(file, setAside->Blocks());
     }
-    if (!AcceptSpan(file, shape.Start(), shape.End()) || !AcceptOutput(file, output)) {
+    if (!AcceptOutput(file, output)) {
         return false;
     }
     if (!writer || setAside) {  // the output is written only now
@@ -281,6 +280,7 @@ bool Converter::ReadAgain(const Input& input, const vbf::ContainerRead& first, v
 
 vbf::ReadOptions Converter::ReadingOf(const Input& input) const {
     vbf::ReadOptions reading;
+    reading.decoderMemoryLimit = options_.memoryLimit;
     // Large stored blocks of a file may then be copied by the system, unread; an input kept
     // in a temporary file has been read whole already.
     if (!options_.verify && input.size && !input.kept) {
@@ -289,7 +289,11 @@ vbf::ReadOptions Converter::ReadingOf(const Input& input) const {
     return reading;
 }
 
-bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& stream) const {
+bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& stream,
+                             const vbf::DataShape& shape) const {
+    if (stream.status == vbf::Status::SpanTooLarge || stream.status == vbf::Status::AddressTooHigh) {
+        return AcceptSpan(file, shape.Start(), shape.End());  // the data ran past what the format holds
+    }
     if (const auto refusal = ReadingRefusal(stream)) {
         Complain(file, *refusal);
         return false;

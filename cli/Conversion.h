@@ -14,6 +14,7 @@
 #include "vbf/format/ContainerReader.h"
 #include "vbf/platform/FileIdentity.h"
 #include "cli/Options.h"
+#include "vbf/writers/PlacingHandler.h"
 #include "vbf/writers/SplitWriter.h"
 
 class Converter {
@@ -53,9 +54,9 @@ private:
     // `first`, and `sameData` (if given) holds after it.
     bool ReadAgain(const Input& input, const vbf::ContainerRead& first, vbf::BlockHandler& handler,
                    const std::function<bool()>& sameData = nullptr);
-    // Reports why a file read as a stream is refused, or its checksums; whether it may be
-    // converted.
-    bool AcceptStream(const std::string& file, const vbf::ContainerRead& stream) const;
+    // Reports why a file read as a stream is refused (`shape`: what its data covered up to
+    // there), or its checksums; whether it may be converted.
+    bool AcceptStream(const std::string& file, const vbf::ContainerRead& stream, const vbf::DataShape& shape) const;
     // Reports why `output` must not be written for `file`; whether it may.
     bool AcceptOutput(const std::string& file, const std::string& output) const;
     // Reports why the format cannot hold data from `start` to `end`; whether it can.

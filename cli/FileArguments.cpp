@@ -1,16 +1,12 @@
 #include "cli/FileArguments.h"
 
+#include "cli/Options.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
 
 namespace {
-
-// The options of Options.cpp that take a value: written apart from it (-o DIR, not -oDIR or
-// --output-dir=DIR), the value is the next argument, whatever it looks like.
-constexpr std::array<std::string_view, 8> kOptionsWithValue = {
-    "-o", "--output-dir", "-O", "--output", "-f", "--format", "--fill", "--line-bytes",
-};
 
 bool TakesNextArgument(const std::string& option) {
     return std::find(kOptionsWithValue.begin(), kOptionsWithValue.end(), option) != kOptionsWithValue.end();

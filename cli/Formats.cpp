@@ -11,8 +11,11 @@ using vbf::Status;
 using Writer = std::unique_ptr<vbf::BlockWriter>;
 
 Status Anything(std::uint64_t, std::uint64_t) { return Status::Ok; }
-Status SpanFits(std::uint64_t start, std::uint64_t end) { return vbf::BinaryWriter::Check(start, end); }
 Status Addressable(std::uint64_t, std::uint64_t end) { return vbf::CheckAddresses(end); }
+Status AddressableSpan(std::uint64_t start, std::uint64_t end) {
+    const Status addressable = vbf::CheckAddresses(end);
+    return addressable != Status::Ok ? addressable : vbf::BinaryWriter::Check(start, end);
+}
 
 // The image is the binary that starts at address 0.
 Writer Image(vbf::ByteSink& sink, std::uint64_t, std::uint64_t end, const WriterSettings& settings) {
@@ -31,12 +34,12 @@ Writer SRecords(vbf::ByteSink& sink, std::uint64_t, std::uint64_t end, const Wri
 constexpr Format kFormats[] = {
     // name, extension, route, writer, check, default fill, line bytes (default, most)
     {"image", ".bin", Route::ImageInPlace, Image, Anything, 0x00, 0, 0},
-    {"bin", ".bin", Route::SpanInPlace, Binary, SpanFits, 0xFF, 0, 0},
+    {"bin", ".bin", Route::SpanInPlace, Binary, AddressableSpan, 0xFF, 0, 0},
     {"ihex", ".hex", Route::InAddressOrder, IntelHex, Addressable, 0, vbf::IntelHexWriter::kDefaultLineBytes,
      vbf::IntelHexWriter::kMaxLineBytes},
     {"srec", ".srec", Route::InAddressOrderKnowingTheEnd, SRecords, Addressable, 0,
      vbf::SRecordWriter::kDefaultLineBytes, vbf::SRecordWriter::kMaxLineBytes},
-    {"split", ".bin", Route::FilePerBlock, nullptr, Anything, 0, 0, 0},
+    {"split", ".bin", Route::FilePerBlock, nullptr, Addressable, 0, 0, 0},
 };
 
 }  // namespace

@@ -47,7 +47,8 @@ struct Format {
     // whose writer makes a file of each block itself.
     std::unique_ptr<vbf::BlockWriter> (*makeWriter)(vbf::ByteSink& sink, std::uint64_t start, std::uint64_t end,
                                                      const WriterSettings& settings);
-    // Whether data from `start` to `end` can be written in this format at all.
+    // Whether data from `start` to `end` can be written in this format at all: checked as the
+    // data comes, so that data that cannot is refused as soon as it runs past.
     vbf::Status (*check)(std::uint64_t start, std::uint64_t end);
     unsigned char defaultFill;
     unsigned defaultLineBytes;  // 0: no records

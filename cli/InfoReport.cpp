@@ -63,11 +63,12 @@ public:
 
     void BlockStarts(const vbf::BlockInFile&) override { decodedLength_ = 0; }
 
-    void Data(const vbf::BlockInFile& block, std::uint64_t position, const unsigned char* data,
-              std::size_t length) override {
+    vbf::Status Data(const vbf::BlockInFile& block, std::uint64_t position, const unsigned char* data,
+                     std::size_t length) override {
         decodedLength_ += length;
         places_.Data(block, position, data, length);
         imagePlaces_.Data(block, position, data, length);
+        return vbf::Status::Ok;
     }
 
     vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck& trailer) override {
@@ -146,7 +147,8 @@ void PrintOverlaps(std::ostream& out, const std::optional<std::vector<vbf::DataB
 
 }  // namespace
 
-InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator) {
+InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator,
+                       std::uint64_t memoryLimit) {
     const bool standardInput = file == "-";
     const std::filesystem::path path = std::filesystem::u8path(file);
     std::error_code error;
@@ -162,7 +164,9 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     const bool once = standardInput || !std::filesystem::is_regular_file(path, error);
     std::deque<vbf::Extent> extents;
     InfoPrinter printer(out, separator + EscapeControls(file) + "\n", once ? &extents : nullptr);
-    const vbf::ContainerRead stream = vbf::ReadContainer(input, printer);
+    vbf::ReadOptions reading;
+    reading.decoderMemoryLimit = memoryLimit;
+    const vbf::ContainerRead stream = vbf::ReadContainer(input, printer, reading);
     const std::optional<std::string> refusal = ReadingRefusal(stream);
     if (!printer.Started() && (stream.status == vbf::Status::ReadFailed || stream.status == vbf::Status::EmptyFile)) {
         Complain(file, *refusal);

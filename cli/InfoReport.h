@@ -2,6 +2,7 @@
 // The --info report of one input, printed as the input is read: what its header says, its
 // data format, every block it could read with its checksums, the file checksum, the overlaps
 // and the image it gives, and why it would be refused.
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
@@ -11,5 +12,6 @@ struct InfoOutcome {
 };
 
 // Reads `file` ("-": standard input) and prints its report on `out`, `separator` first; says
-// on stderr instead why nothing of it could be read.
-InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator);
+// on stderr instead why nothing of it could be read. A decoder may take `memoryLimit` bytes.
+InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator,
+                       std::uint64_t memoryLimit);

@@ -144,8 +144,20 @@ std::string FormatRefusal(const vbf::DataFormat& format) {
     return "data_format_identifier " + format.written + " names no compression known here";
 }
 
-std::string DecodeRefusal(vbf::Status status, std::size_t failedBlock) {
-    return OfBlock(failedBlock, status == vbf::Status::DecodedTooLarge ? kDecodedTooLarge : kUndecodable);
+// Whole MiB, rounded up.
+std::uint64_t MiB(std::uint64_t bytes) { return (bytes + (std::uint64_t{1} << 20) - 1) >> 20; }
+
+std::string DecodeRefusal(const vbf::ContainerRead& reading) {
+    switch (reading.decodeStatus) {
+    case vbf::Status::DecodedTooLarge: return OfBlock(reading.failedBlock, kDecodedTooLarge);
+    case vbf::Status::DecoderNeedsMoreMemory: {
+        const std::string needed = std::to_string(MiB(reading.decoderMemory));
+        return OfBlock(reading.failedBlock, "its compressed data needs " + needed + " MiB to be decoded, more than the " +
+                                                std::to_string(MiB(reading.decoderMemoryLimit)) +
+                                                " MiB allowed; --memory-limit " + needed + " allows it");
+    }
+    default: return OfBlock(reading.failedBlock, kUndecodable);
+    }
 }
 
 // Said of overlaps when the blocks cannot be listed again.
@@ -173,7 +185,7 @@ std::optional<std::string> ReadingRefusal(const vbf::ContainerRead& reading) {
     default: return ScanRefusal(reading.status, reading.blocks, reading.cutBlock);
     }
     if (reading.format.status != vbf::Status::Ok) return FormatRefusal(reading.format);
-    if (reading.decodeStatus != vbf::Status::Ok) return DecodeRefusal(reading.decodeStatus, reading.failedBlock);
+    if (reading.decodeStatus != vbf::Status::Ok) return DecodeRefusal(reading);
     return std::nullopt;
 }
 
@@ -287,7 +299,7 @@ std::string SpanTooLarge(std::uint64_t first, std::uint64_t last) {
 }
 
 std::string AddressTooHigh(std::string_view format) {
-    return "data runs past address 0xFFFFFFFF, which " + std::string(format) + " cannot address; use -f bin or split";
+    return "data runs past address 0xFFFFFFFF, which " + std::string(format) + " cannot address";
 }
 
 std::string OutputIsInput(const std::string& output, std::string_view remedy) {
@@ -309,6 +321,10 @@ std::string Converted(const std::string& file, const std::string& output, std::u
 std::string CannotSearchFolder(const std::error_code& error) { return "cannot search its folder: " + Reason(error); }
 
 std::string NotAByte(const std::string& text) { return "not a byte (0-255 or 0x00-0xFF): " + text; }
+
+std::string NotAMemoryLimit(const std::string& text, unsigned most) {
+    return "not a number of MiB from 1 to " + std::to_string(most) + ": " + text;
+}
 
 std::string UnknownOption(const std::string& option) {
     return "unknown option " + option + " (a file whose name starts with \"-\" is given as ./" + option + ")";

@@ -139,6 +139,7 @@ inline constexpr char kStandardInputNeedsOutput[] = "FILE - (standard input) nee
 inline constexpr char kSplitToStandardOutput[] = "-O - (standard output) cannot take the split format's several files";
 // "not a byte (0-255 or 0x00-0xFF): <text>"
 std::string NotAByte(const std::string& text);
+std::string NotAMemoryLimit(const std::string& text, unsigned most);
 std::string UnknownOption(const std::string& option);
 std::string FillWithoutGaps(std::string_view format);
 std::string LineBytesWithoutRecords(std::string_view format);

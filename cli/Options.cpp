@@ -28,6 +28,18 @@ unsigned char ParseByte(const std::string& text) {
 // An argument that looks like an option and is none; a file may bear such a name, and is
 // then given with a folder in front. The arguments that the parser left over hold these and
 // "--", which ends the options.
+// The largest dictionary an LZMA stream can name is just under 4 GiB.
+constexpr unsigned kMostMemoryMiB = 4096;
+
+// A number of MiB, written as the header writes numbers; in bytes.
+std::uint64_t ParseMemoryLimit(const std::string& text) {
+    const std::optional<std::uint32_t> value = vbf::ReadNumber(text);
+    if (!value || *value < 1 || *value > kMostMemoryMiB) {
+        throw CLI::ValidationError("--memory-limit", NotAMemoryLimit(text, kMostMemoryMiB));
+    }
+    return std::uint64_t{*value} << 20;
+}
+
 void RefuseUnknownOptions(const CLI::App& app) {
     for (const std::string& unknown : app.remaining()) {
         if (unknown != "--") {
@@ -88,6 +100,11 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         app.add_option("--line-bytes", lineBytesText, "Data bytes per record: ihex 1-255 (16), srec 1-250 (32)")
             ->type_name("N");
     CLI::Option* noVerify = app.add_flag("--no-verify", "Convert even when checksums differ; warn instead");
+    std::string memoryLimit;
+    CLI::Option* memoryLimitOption =
+        app.add_option("--memory-limit", memoryLimit,
+                       "Memory that decoding an LZMA block may take (default 256: more than any xz preset needs)")
+            ->type_name("MiB");
     app.add_flag("--info", options.info,
                  "Report header fields, blocks, checksums and overlaps; write nothing")
         ->excludes(folder)
@@ -106,6 +123,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         RefuseUnknownOptions(app);
         options.format = FindFormat(formatName);
         options.verify = noVerify->count() == 0;
+        if (memoryLimitOption->count()) options.memoryLimit = ParseMemoryLimit(memoryLimit);
         options.fill = fillOption->count() ? ParseByte(fill) : options.format->defaultFill;
         // Not a number: 0, which no format takes.
         options.lineBytes =

@@ -1,11 +1,20 @@
 #pragma once
 // vbf2bin's command line.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/Formats.h"
+#include "vbf/codecs/Decoders.h"
+
+// The options that take a value. Written apart from it (-o DIR, not -oDIR or --output-dir=DIR),
+// the value is the next argument, whatever it looks like.
+inline constexpr std::array<std::string_view, 9> kOptionsWithValue = {
+    "-o", "--output-dir", "-O", "--output", "-f", "--format", "--fill", "--line-bytes", "--memory-limit",
+};
 
 struct Options {
     std::vector<std::string> files;     // UTF-8; "-" is standard input
@@ -15,6 +24,7 @@ struct Options {
     unsigned char fill = 0;             // gaps of image and bin
     unsigned lineBytes = 0;             // data bytes per ihex or srec record
     bool verify = true;
+    std::uint64_t memoryLimit = vbf::kDecoderMemoryLimit;  // of a decoder, in bytes
     bool info = false;
 };
 

@@ -65,10 +65,10 @@ int ForEachFile(const std::vector<std::string>& files, Work work) {
     return standardOutput.Finish() ? status : kSomeFileFailed;
 }
 
-int ReportFiles(const std::vector<std::string>& files) {
+int ReportFiles(const Options& options) {
     std::string separator;  // between reports
-    return ForEachFile(files, [&](const std::string& file) {
-        const InfoOutcome outcome = ReportInfo(std::cout, file, separator);
+    return ForEachFile(options.files, [&](const std::string& file) {
+        const InfoOutcome outcome = ReportInfo(std::cout, file, separator, options.memoryLimit);
         if (outcome.printed) {
             separator = "\n";
         }
@@ -88,5 +88,5 @@ int Run(int argc, char** argv) {
     if (!parsed.options) {
         return parsed.exitStatus;
     }
-    return parsed.options->info ? ReportFiles(parsed.options->files) : ConvertFiles(*parsed.options);
+    return parsed.options->info ? ReportFiles(*parsed.options) : ConvertFiles(*parsed.options);
 }

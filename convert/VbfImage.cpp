@@ -49,7 +49,9 @@ class BlockCheck : public vbf::BlockHandler {
 public:
     explicit BlockCheck(uint64_t capacity) : capacity_(capacity) {}
 
-    void Data(const vbf::BlockInFile&, uint64_t, const unsigned char*, size_t) override {}
+    vbf::Status Data(const vbf::BlockInFile&, uint64_t, const unsigned char*, size_t) override {
+        return vbf::Status::Ok;
+    }
     vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck&) override {
         const uint64_t end = vbf::ImageOffset(block.address) + block.length;
         if (end > capacity_) {
@@ -79,8 +81,10 @@ public:
             placer_.Place(vbf::ImageOffset(block.address), DataOf(block), 0, inputEnd_);
         }
     }
-    void Data(const vbf::BlockInFile& block, uint64_t position, const unsigned char* data, size_t length) override {
+    vbf::Status Data(const vbf::BlockInFile& block, uint64_t position, const unsigned char* data,
+                     size_t length) override {
         placer_.Place(vbf::ImageOffset(block.address) + position, data, length, inputEnd_);
+        return vbf::Status::Ok;
     }
     vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck&) override {
         table_[block.index] = {block.address, block.length, DataOf(block)};

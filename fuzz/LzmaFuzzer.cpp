@@ -1,13 +1,17 @@
-// DecodeLzma on arbitrary bytes: only Ok, corrupt or too large; the output never passes the
-// limit; and the limit changes nothing but where a too large output stops: with twice the
-// limit, the same input decodes to the same verdict and data, or to more of the same data.
+// The LZMA decoder on arbitrary bytes, fed in pieces of sizes the input chooses, against
+// liblzma decoding the whole stream in one call: the same verdict and the same data, a sink
+// that refuses stops it where it refuses, and a block decoded after another (a failed one
+// included) decodes as it does alone.
+//
+// Input: a byte that sets the pieces' size, then the stored data.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "vbf/codecs/Decoders.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ReferenceDecoders.h"
+#include "vbf/codecs/Decoders.h"
 
 namespace {
 
@@ -16,48 +20,54 @@ using vbf::Status;
 
 // Small, so that outputs pass it often and every run stays cheap.
 constexpr std::uint64_t kLimit = std::uint64_t{1} << 16;
+constexpr std::uint64_t kMemoryLimit = std::uint64_t{16} << 20;
 
-struct Decoded {
-    Status status;
+class Collector : public vbf::DecodedSink {
+public:
+    Status Decoded(const unsigned char* data, std::size_t length) override {
+        if (out.size() + length > kLimit) return Status::DecodedTooLarge;
+        out.insert(out.end(), data, data + length);
+        return Status::Ok;
+    }
     Bytes out;
 };
 
-Decoded Decode(const std::uint8_t* data, std::size_t size, std::uint64_t limit, Bytes out = {}) {
-    const Status status = vbf::DecodeLzma(data, size, out, limit);
-    Require(status == Status::Ok || status == Status::CorruptCompressedData || status == Status::DecodedTooLarge,
-            "an unexpected status");
-    Require(out.size() <= limit, "the output passed the limit");
-    return {status, out};
-}
-
-bool StartsWith(const Bytes& whole, const Bytes& start) {
-    return start.size() <= whole.size() && std::equal(start.begin(), start.end(), whole.begin());
+Status DecodeBlock(vbf::BlockDecoder& decoder, const std::uint8_t* data, std::size_t size, std::size_t piece) {
+    decoder.Start();
+    for (std::size_t at = 0; at < size; at += piece) {
+        const Status status = decoder.Feed(data + at, std::min(piece, size - at));
+        if (status != Status::Ok) return status;
+    }
+    return decoder.Finish();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Decoded first = Decode(data, size, kLimit);
-    const Decoded wider = Decode(data, size, 2 * kLimit);
-    if (first.status == Status::DecodedTooLarge) {
-        Require(wider.status != Status::Ok || wider.out.size() > kLimit, "refused as too large, yet it fits");
-        Require(StartsWith(wider.out, first.out), "the data before the limit differs");
-    } else {
-        Require(wider.status == first.status && wider.out == first.out, "the limit changed the decoding");
-    }
+    if (size < 1) return 0;
+    const std::size_t piece = 1 + std::size_t{data[0]} * data[0];
+    ++data, --size;
+    const ReferenceDecoding expected = ReferenceLzma(data, size, kLimit, kMemoryLimit);
 
-    if (first.status == Status::Ok) {
-        // After other data the stream decodes the same, and the limit counts that data.
-        const Bytes before = {0xA5, 0x5A, 0xFF};
-        const Decoded appended = Decode(data, size, before.size() + first.out.size(), before);
-        Require(appended.status == Status::Ok && appended.out.size() == before.size() + first.out.size() &&
-                    StartsWith(appended.out, before) &&
-                    std::equal(first.out.begin(), first.out.end(), appended.out.begin() + before.size()),
-                "appended, the stream decodes differently");
-        if (!first.out.empty()) {
-            Require(Decode(data, size, first.out.size() - 1).status == Status::DecodedTooLarge,
-                    "a limit one byte short accepted the output");
-        }
+    Collector sink;
+    const auto decoder = vbf::MakeLzmaDecoder(sink, kMemoryLimit);
+    // A block before that fails half way: the input cut short.
+    DecodeBlock(*decoder, data, size / 2, piece);
+    sink.out.clear();
+
+    const Status status = DecodeBlock(*decoder, data, size, piece);
+    Require(std::equal(sink.out.begin(), sink.out.end(), expected.data.begin(), expected.data.begin() +
+                           static_cast<std::ptrdiff_t>(std::min(sink.out.size(), expected.data.size()))),
+            "the data differs from the whole stream's");
+    if (expected.passed) {
+        // Where the stream also fails after the limit, a piece may end past the failure.
+        Require(status != Status::Ok, "data past the limit was accepted");
+        return 0;
+    }
+    Require(status == expected.status, "the verdicts differ");
+    if (status == Status::Ok) Require(sink.out == expected.data, "the data differs from the whole stream's");
+    if (status == Status::DecoderNeedsMoreMemory) {
+        Require(decoder->MemoryNeeded() > kMemoryLimit, "the memory needed is within the limit");
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "vbf/format/Checksums.h"
 #include "vbf/format/Container.h"
 #include "vbf/codecs/Decoders.h"
+#include "fuzz/ReferenceDecoders.h"
 #include "vbf/format/HeaderFields.h"
 
 namespace {
@@ -69,19 +70,25 @@ ReferenceContainer ReadReference(const unsigned char* input, std::size_t length,
         found.status = found.format.status;
         return found;
     }
-    const vbf::Decoder decode = vbf::DecoderOf(found.format.compression);
+    const vbf::Compression compression = found.format.compression;
     std::uint64_t decoded = 0;
     for (const std::size_t start : starts) {
         const std::uint32_t stored = vbf::ReadBE32(input + start + 4);
         const unsigned char* const data = input + start + 8;
         ReferenceBlock block{vbf::ReadBE32(input + start), {}, 0, 0, 0};
-        if (!decode) {
+        if (compression == vbf::Compression::Stored) {
             block.data.assign(data, data + stored);
-        } else if (const vbf::Status status = decode(data, stored, block.data, decodedLimit - decoded);
-                   status != vbf::Status::Ok) {
-            found.status = status;
-            found.failedBlock = found.blocks.size();
-            return found;
+        } else {
+            ReferenceDecoding decoding =
+                compression == vbf::Compression::Lzss
+                    ? ReferenceLzss(data, stored, decodedLimit - decoded)
+                    : ReferenceLzma(data, stored, decodedLimit - decoded, vbf::kDecoderMemoryLimit);
+            if (decoding.passed || decoding.status != vbf::Status::Ok) {
+                found.status = decoding.passed ? vbf::Status::DecodedTooLarge : decoding.status;
+                found.failedBlock = found.blocks.size();
+                return found;
+            }
+            block.data = std::move(decoding.data);
         }
         decoded += block.data.size();
         const std::size_t trailerAt = start + 8 + stored;

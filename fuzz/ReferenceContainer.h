@@ -23,7 +23,9 @@ struct ReferenceBlock {
 
 struct ReferenceContainer {
     // HeaderNotFound (a "}" that ends the file included), NotVbf, NoDataBlocks, BlockPastEnd,
-    // the data format's refusal, CorruptCompressedData or DecodedTooLarge; Ok.
+    // the data format's refusal, CorruptCompressedData, DecoderNeedsMoreMemory or
+    // DecodedTooLarge (the decoded data passes the limit, whatever follows it in the block:
+    // a reader that decodes in pieces may find the block undecodable first); Ok.
     vbf::Status status = vbf::Status::Ok;
     std::size_t headerEnd = 0;
     vbf::DataFormat format;

@@ -5,9 +5,13 @@
 // first block's), Intel HEX and S-records in address order (straight from the reading, or from
 // the data set aside when the blocks are out of order or overlap), and one file per block.
 // A conversion must leave exactly its outputs beside the input, and a refused one nothing.
+// The blocks are stored as they are, or compressed: the decoders' pieces go through every
+// route.
 //
 // Input: the fill byte of image and bin, a byte that sets the data bytes per Intel HEX and
-// S-record line, then the blocks (FuzzBlocks.h) in file order.
+// S-record line, a byte that chooses how the data is stored (as it is; LZSS, each block's
+// bytes read as an LZSS stream; LZMA, in the .xz or the .lzma container), then the blocks
+// (FuzzBlocks.h) in file order.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <lzma.h>
+
 #include "vbf/format/Checksums.h"
 #include "cli/Conversion.h"
 #include "fuzz/FuzzBlocks.h"
@@ -26,6 +32,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "cli/Options.h"
 #include "fuzz/RecordReaders.h"
+#include "fuzz/ReferenceDecoders.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +48,11 @@ constexpr std::uint64_t kLargestBinarySpan = std::uint64_t{1} << 30;
 constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
 
 using Files = std::map<std::string, std::string>;  // name -> contents
+using Bytes = std::vector<unsigned char>;
+
+// How a layout's data is stored.
+enum class Storage { Stored, Lzss, Xz, LzmaAlone };
+constexpr Storage kStorages[] = {Storage::Stored, Storage::Lzss, Storage::Xz, Storage::LzmaAlone};
 
 class NullBuffer : public std::streambuf {
 protected:
@@ -60,7 +72,10 @@ const fs::path& Folder() {
 }
 
 struct Layout {
-    std::vector<vbf::DataBlock> blocks;  // in file order
+    Storage storage;
+    std::vector<Bytes> stored;           // each block's data as the file holds it
+    std::vector<Bytes> decoded;          // and as the ECU receives it
+    std::vector<vbf::DataBlock> blocks;  // in file order, decoded
     unsigned char fill;
     unsigned char lineBytes;  // the input's byte, taken modulo each format's most
     fs::path input;           // the VBF file written of the blocks
@@ -70,20 +85,72 @@ void PutBigEndian(std::string& out, std::uint64_t value, int bytes) {
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out += static_cast<char>(value >> shift & 0xFF);
 }
 
+Bytes LzmaEncode(const Bytes& data, Storage storage) {
+    lzma_stream encoder = LZMA_STREAM_INIT;
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 0);
+    const lzma_ret ready = storage == Storage::Xz ? lzma_easy_encoder(&encoder, 0, LZMA_CHECK_CRC32)
+                                                  : lzma_alone_encoder(&encoder, &options);
+    Require(ready == LZMA_OK, "the LZMA encoder cannot start");
+    Bytes stream(data.size() + data.size() / 2 + 1024);
+    encoder.next_in = data.data();
+    encoder.avail_in = data.size();
+    encoder.next_out = stream.data();
+    encoder.avail_out = stream.size();
+    Require(lzma_code(&encoder, LZMA_FINISH) == LZMA_STREAM_END, "the LZMA encoder failed");
+    stream.resize(stream.size() - encoder.avail_out);
+    lzma_end(&encoder);
+    return stream;
+}
+
+// The layout's blocks stored as `storage` says; false where one decodes to more than the
+// flat outputs may hold.
+bool Store(Layout& layout, const std::vector<vbf::DataBlock>& fuzzBlocks) {
+    for (const vbf::DataBlock& block : fuzzBlocks) {
+        const Bytes bytes(block.data, block.data + block.length);
+        if (layout.storage == Storage::Lzss) {
+            ReferenceDecoding decoding = ReferenceLzss(bytes.data(), bytes.size(), kLargestFlat);
+            if (decoding.passed) return false;
+            layout.stored.push_back(bytes);
+            layout.decoded.push_back(std::move(decoding.data));
+        } else {
+            layout.stored.push_back(layout.storage == Storage::Stored ? bytes : LzmaEncode(bytes, layout.storage));
+            layout.decoded.push_back(bytes);
+        }
+    }
+    for (std::size_t i = 0; i < fuzzBlocks.size(); ++i) {
+        const Bytes& data = layout.decoded[i];
+        layout.blocks.push_back({fuzzBlocks[i].address, data.data(), data.size(), data.data() + data.size()});
+    }
+    return true;
+}
+
+const char* DataFormatStatement(Storage storage) {
+    switch (storage) {
+    case Storage::Stored: return "";
+    case Storage::Lzss: return "    data_format_identifier = 0x10;\n";
+    case Storage::Xz:
+    case Storage::LzmaAlone: return "    data_format_identifier = 0x20;\n";
+    }
+    return "";
+}
+
 // Every checksum holds, so that every format converts what the blocks hold.
-std::string Container(const std::vector<vbf::DataBlock>& blocks) {
+std::string Container(const Layout& layout) {
     std::string body;
-    for (const vbf::DataBlock& block : blocks) {
+    for (std::size_t i = 0; i < layout.blocks.size(); ++i) {
+        const vbf::DataBlock& block = layout.blocks[i];
+        const Bytes& stored = layout.stored[i];
         PutBigEndian(body, block.address, 4);
-        PutBigEndian(body, block.length, 4);
-        body.append(reinterpret_cast<const char*>(block.data), block.length);
+        PutBigEndian(body, stored.size(), 4);
+        body.append(stored.begin(), stored.end());
         PutBigEndian(body, vbf::Crc16CcittFalse(block.data, block.length), 2);
     }
     char checksum[16];
     std::snprintf(checksum, sizeof checksum, "0x%08X",
                   static_cast<unsigned>(vbf::Crc32(reinterpret_cast<const unsigned char*>(body.data()), body.size())));
-    return "vbf_version = 2.6;\nheader {\n    sw_part_type = EXE;\n    file_checksum = " + std::string(checksum) +
-           ";\n}" + body;
+    return "vbf_version = 2.6;\nheader {\n    sw_part_type = EXE;\n" + std::string(DataFormatStatement(layout.storage)) +
+           "    file_checksum = " + std::string(checksum) + ";\n}" + body;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -168,9 +235,15 @@ void CheckImage(const Layout& layout) {
             "the image differs from the memory at the addresses modulo 16 MiB");
 }
 
+bool Addressable(const Memory& memory) { return memory.empty() || memory.rbegin()->first < kAddressSpace; }
+
 void CheckBinary(const Layout& layout, const Memory& memory) {
     const std::uint64_t start = memory.empty() ? 0 : memory.begin()->first;
     const std::uint64_t end = memory.empty() ? 0 : memory.rbegin()->first + 1;
+    if (!Addressable(memory)) {
+        RequireRefused(Convert(OptionsFor(layout, "bin")), "a binary with data past 0xFFFFFFFF");
+        return;
+    }
     if (end - start > kLargestBinarySpan) {
         RequireRefused(Convert(OptionsFor(layout, "bin")), "a binary that spans more than 1 GiB");
         return;
@@ -182,7 +255,7 @@ void CheckBinary(const Layout& layout, const Memory& memory) {
 }
 
 void CheckRecords(const Layout& layout, const Memory& memory) {
-    const bool addressable = memory.empty() || memory.rbegin()->first < kAddressSpace;
+    const bool addressable = Addressable(memory);
     const Options hex = OptionsFor(layout, "ihex");
     const Outcome hexOutcome = Convert(hex);
     const Options srec = OptionsFor(layout, "srec");
@@ -199,8 +272,12 @@ void CheckRecords(const Layout& layout, const Memory& memory) {
             "the S-record file reads back other than the memory");
 }
 
-void CheckSplit(const Layout& layout) {
+void CheckSplit(const Layout& layout, const Memory& memory) {
     const Outcome outcome = Convert(OptionsFor(layout, "split"));
+    if (!Addressable(memory)) {
+        RequireRefused(outcome, "block files with data past 0xFFFFFFFF");
+        return;
+    }
     Require(outcome.converted, "one file per block was refused");
     Require(outcome.left == BlockFiles(kBaseName, layout.blocks),
             "the blocks' files are not one per block with all of its data");
@@ -214,15 +291,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
-    const Layout layout{FuzzBlocks(data + 2, size - 2), data[0], data[1], Folder() / (std::string(kBaseName) + ".vbf")};
-    if (layout.blocks.empty()) return 0;  // not a VBF file: no route takes it
-    WriteFile(layout.input, Container(layout.blocks));
+    if (size < 3) return 0;
+    Layout layout{kStorages[data[2] % std::size(kStorages)], {}, {}, {}, data[0], data[1],
+                  Folder() / (std::string(kBaseName) + ".vbf")};
+    const std::vector<vbf::DataBlock> fuzzBlocks = FuzzBlocks(data + 3, size - 3);
+    if (fuzzBlocks.empty() || !Store(layout, fuzzBlocks)) return 0;  // no VBF file, or too large a one
+    WriteFile(layout.input, Container(layout));
     const Memory memory = Written(layout.blocks, kRealAddresses);
     CheckImage(layout);
     CheckBinary(layout, memory);
     CheckRecords(layout, memory);
-    CheckSplit(layout);
+    CheckSplit(layout, memory);
     fs::remove(layout.input);
     return 0;
 }

@@ -205,7 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(stream.format.status == model.format.status && stream.format.compression == model.format.compression,
             "the data formats differ");
     if (layout != vbf::Status::Ok || stream.format.status != vbf::Status::Ok) return 0;
-    Require(stream.decodeStatus == (model.status == vbf::Status::Ok ? vbf::Status::Ok : model.status),
+    Require(model.status == vbf::Status::DecodedTooLarge
+                ? stream.decodeStatus != vbf::Status::Ok
+                : stream.decodeStatus == (model.status == vbf::Status::Ok ? vbf::Status::Ok : model.status),
             "the decoding verdicts differ");
     if (stream.decodeStatus != vbf::Status::Ok) {
         Require(stream.failedBlock == model.failedBlock, "the failed blocks differ");

@@ -15,8 +15,9 @@ class CountingHandler : public vbf::BlockHandler {
 public:
     CountingHandler() : copies_(vbf::platform::OpenTemporaryFile(error_)) {}
 
-    void Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char*, std::size_t length) override {
+    vbf::Status Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char*, std::size_t length) override {
         received += length;
+        return vbf::Status::Ok;
     }
     std::uint64_t CopyUnread(const vbf::BlockInFile&, std::uint64_t position, std::FILE* input,
                              std::uint64_t inputOffset, std::uint64_t length) override {
@@ -56,8 +57,9 @@ public:
         blocks.push_back(block);
         data.emplace_back();
     }
-    void Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char* bytes, std::size_t length) override {
+    vbf::Status Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char* bytes, std::size_t length) override {
         data.back().append(reinterpret_cast<const char*>(bytes), length);
+        return vbf::Status::Ok;
     }
     vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck& trailer) override {
         trailers.push_back(trailer);

@@ -1,7 +1,8 @@
 // The decoders of compressed block data. LZSS: byte sequences whose decoded bytes were worked
-// out by hand from the bit layout, then round trips through an encoder of the tests' own.
-// LZMA: streams from the xz tool and from liblzma's encoders, and damaged ones. Both: the
-// limit on the decoded data.
+// out by hand from the bit layout, round trips through an encoder of the tests' own, and
+// arbitrary bytes against a plain decoder. LZMA: streams from the xz tool and from liblzma's
+// encoders, and damaged ones. Both: every way of cutting the stored data into pieces decodes
+// the same, the decoder starts each block afresh, and the sink may stop it.
 #include <gtest/gtest.h>
 #include <lzma.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "vbf/codecs/Decoders.h"
+#include "vbf/format/DataFormat.h"
 
 using namespace std::string_literals;
 
@@ -33,16 +35,59 @@ Bytes Concat(Bytes a, const Bytes& b) {
     return a;
 }
 
-using Decoder = Status (*)(const unsigned char*, std::size_t, Bytes&, std::uint64_t);
+using vbf::Compression;
+
+// Keeps what is decoded; refuses the piece that would take it past `most` bytes.
+class Collector : public vbf::DecodedSink {
+public:
+    explicit Collector(std::uint64_t most = kNoLimit) : most_(most) {}
+
+    Status Decoded(const unsigned char* data, std::size_t length) override {
+        if (out.size() + length > most_) return Status::DecodedTooLarge;
+        out.insert(out.end(), data, data + length);
+        return Status::Ok;
+    }
+
+    Bytes out;
+
+private:
+    const std::uint64_t most_;
+};
 
 struct Decoded {
     Status status;
     Bytes out;
 };
 
-Decoded Decode(Decoder decoder, const Bytes& stored, std::uint64_t limit = kNoLimit, Bytes out = {}) {
-    const Status status = decoder(stored.data(), stored.size(), out, limit);
-    return {status, out};
+// Feeds `stored` to `decoder` as one block, `piece` bytes at a time (0: whole).
+Status FeedBlock(vbf::BlockDecoder& decoder, const Bytes& stored, std::size_t piece) {
+    decoder.Start();
+    const std::size_t step = piece == 0 ? std::max<std::size_t>(stored.size(), 1) : piece;
+    for (std::size_t at = 0; at < stored.size(); at += step) {
+        const Status status = decoder.Feed(stored.data() + at, std::min(step, stored.size() - at));
+        if (status != Status::Ok) return status;
+    }
+    return decoder.Finish();
+}
+
+Decoded DecodeInPieces(Compression compression, const Bytes& stored, std::size_t piece,
+                       std::uint64_t memoryLimit = vbf::kDecoderMemoryLimit) {
+    Collector sink;
+    const auto decoder = vbf::MakeDecoder(compression, sink, memoryLimit);
+    const Status status = FeedBlock(*decoder, stored, piece);
+    return {status, sink.out};
+}
+
+// Decodes `stored` whole, and checks that pieces which cut it anywhere (inside tokens, at
+// every bit offset) decode the same.
+Decoded Decode(Compression compression, const Bytes& stored) {
+    const Decoded whole = DecodeInPieces(compression, stored, 0);
+    for (const std::size_t piece : {1, 2, 3, 7, 8, 9, 4096}) {
+        const Decoded cut = DecodeInPieces(compression, stored, piece);
+        EXPECT_EQ(cut.status, whole.status) << "in pieces of " << piece;
+        EXPECT_EQ(cut.out, whole.out) << "in pieces of " << piece;
+    }
+    return whole;
 }
 
 const Bytes kText = FromText("Flash me, ECU! Flash me, ECU! Flash me, ECU! Flash me, ECU! ");
@@ -64,7 +109,7 @@ class LzssHandMade : public ::testing::TestWithParam<LzssCase> {};
 
 TEST_P(LzssHandMade, DecodesToTheBytesWorkedOutByHand) {
     const LzssCase& c = GetParam();
-    const Decoded result = Decode(vbf::DecodeLzss, c.stored);
+    const Decoded result = Decode(Compression::Lzss, c.stored);
     EXPECT_EQ(result.status, Status::Ok);
     EXPECT_EQ(result.out, c.decoded);
 }
@@ -221,7 +266,7 @@ TEST(LzssRoundTrip, TheRingWrapsAfter1024Bytes) {
     bits.Copy(1, 1);  // 3 bytes from position 0: "xyz", stored at positions 3, 4, 5
     bits.Copy(7, 0);  // 2 bytes from position 6, still from the first round: "aa"
 
-    const Decoded result = Decode(vbf::DecodeLzss, bits.bytes());
+    const Decoded result = Decode(Compression::Lzss, bits.bytes());
     EXPECT_EQ(result.status, Status::Ok);
     EXPECT_EQ(result.out, Concat(Bytes(1024, 'a'), FromText("xyzxyzaa")));
 }
@@ -237,22 +282,14 @@ class LzssRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(LzssRoundTrip, GivesBackTheData) {
     const Bytes& data = GetParam().data;
-    EXPECT_EQ(Decode(vbf::DecodeLzss, LzssEncode(data)).out, data);
+    EXPECT_EQ(Decode(Compression::Lzss, LzssEncode(data)).out, data);
 }
 
 TEST_P(LzssRoundTrip, IgnoresWhatFollowsTheEnd) {
     const Bytes& data = GetParam().data;
-    const Decoded result = Decode(vbf::DecodeLzss, Concat(LzssEncode(data, true), RandomBytes(40, 1)));
+    const Decoded result = Decode(Compression::Lzss, Concat(LzssEncode(data, true), RandomBytes(40, 1)));
     EXPECT_EQ(result.status, Status::Ok);
     EXPECT_EQ(result.out, data);
-}
-
-TEST_P(LzssRoundTrip, AppendsToWhatTheOutputHolds) {
-    const Bytes& data = GetParam().data;
-    const Bytes before = FromText("earlier block");
-    const Decoded result = Decode(vbf::DecodeLzss, LzssEncode(data), kNoLimit, before);
-    EXPECT_EQ(result.status, Status::Ok);
-    EXPECT_EQ(result.out, Concat(before, data));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -355,7 +392,7 @@ class LzmaStreams : public ::testing::TestWithParam<LzmaCase> {};
 
 TEST_P(LzmaStreams, DecodeOrAreRefused) {
     const LzmaCase& c = GetParam();
-    const Decoded result = Decode(vbf::DecodeLzma, c.stored);
+    const Decoded result = Decode(Compression::Lzma, c.stored);
     EXPECT_EQ(result.status, c.status);
     if (c.status == Status::Ok) {
         EXPECT_EQ(result.out, c.decoded);
@@ -380,77 +417,110 @@ INSTANTIATE_TEST_SUITE_P(
         LzmaCase{"XzThenGarbage", Concat(kToolXz, FromText("junk")), Status::CorruptCompressedData, {}},
         LzmaCase{"LegacyLzmaThenGarbage", Concat(kToolLzma, FromText("junk")), Status::CorruptCompressedData, {}},
         // Decodable, but the decoder would allocate more than it may.
-        LzmaCase{"DictionaryOverTheMemoryLimit", WithGigabyteDictionary(kToolLzma), Status::CorruptCompressedData,
+        LzmaCase{"DictionaryOverTheMemoryLimit", WithGigabyteDictionary(kToolLzma), Status::DecoderNeedsMoreMemory,
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ----- Both: the limit on the decoded data -----
-
-const Bytes kLzssText = LzssEncode(kText);
-// Exactly the LZMA decoder's chunk: the stream ends just as the output reaches the limit.
-const Bytes kChunkData = RandomBytes(std::size_t{1} << 18, 5);
-
-struct LimitCase {
-    const char* name;
-    Decoder decoder;
-    Bytes stored;
-    Bytes decoded;
-    Bytes before;  // what the output holds already
-    std::uint64_t limit;
-    Status status;
-};
-
-void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
-
-class DecodingLimit : public ::testing::TestWithParam<LimitCase> {};
-
-// Refused or not, the output never passes the limit, keeps what it held, and what was
-// appended is decoded data.
-TEST_P(DecodingLimit, StopsTheOutputAtTheLimit) {
-    const LimitCase& c = GetParam();
-    const Decoded result = Decode(c.decoder, c.stored, c.limit, c.before);
-    EXPECT_EQ(result.status, c.status);
-    const Bytes whole = Concat(c.before, c.decoded);
-    if (c.status == Status::Ok) {
-        EXPECT_EQ(result.out, whole);
-        return;
-    }
-    EXPECT_LE(result.out.size(), std::max<std::uint64_t>(c.limit, c.before.size()));
-    ASSERT_GE(result.out.size(), c.before.size());
-    EXPECT_EQ(result.out, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(result.out.size())));
+TEST(LzmaMemoryLimit, TellsWhatTheStreamNeedsAndDecodesUnderAHigherLimit) {
+    const Bytes stored = WithGigabyteDictionary(LzmaAloneEncode(kText));
+    Collector sink;
+    const auto decoder = vbf::MakeDecoder(Compression::Lzma, sink, vbf::kDecoderMemoryLimit);
+    EXPECT_EQ(FeedBlock(*decoder, stored, 0), Status::DecoderNeedsMoreMemory);
+    EXPECT_GE(decoder->MemoryNeeded(), std::uint64_t{1} << 30);
+    EXPECT_LT(decoder->MemoryNeeded(), std::uint64_t{1100} << 20);
+    // liblzma allocates the dictionary as the data needs it: the gigabyte is not taken.
+    const Decoded raised = DecodeInPieces(Compression::Lzma, stored, 0, std::uint64_t{2} << 30);
+    EXPECT_EQ(raised.status, Status::Ok);
+    EXPECT_EQ(raised.out, kText);
 }
 
-const Bytes kPrefix = FromText("pre");
-const Bytes kExpanding = {0xFF, 0x80, 0x1F};  // 18 bytes of 0xFF, see BlockThatExpands
+// ----- Both -----
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DecodingLimit,
-    ::testing::Values(
-        LimitCase{"LzssExactlyAtTheLimit", vbf::DecodeLzss, kExpanding, Bytes(18, 0xFF), {}, 18, Status::Ok},
-        LimitCase{"LzssOneByteOver", vbf::DecodeLzss, kExpanding, Bytes(18, 0xFF), {}, 17, Status::DecodedTooLarge},
-        LimitCase{"LzssLimitInsideACopy", vbf::DecodeLzss, kExpanding, Bytes(18, 0xFF), {}, 5,
-                  Status::DecodedTooLarge},
-        // 1 'A'  0 0000000001 1111 (17 bytes from position 0)  1 'B'  0000000
-        LimitCase{"LzssLimitRightAfterACopy", vbf::DecodeLzss, {0xA0, 0x80, 0x1F, 0xA1, 0x00},
-                  Concat(Bytes(18, 'A'), FromText("B")), {}, 18, Status::DecodedTooLarge},
-        LimitCase{"LzssOutputHeldCounts", vbf::DecodeLzss, kLzssText, kText, kPrefix, kPrefix.size() + kText.size(),
-                  Status::Ok},
-        LimitCase{"LzssOutputHeldCountsOneOver", vbf::DecodeLzss, kLzssText, kText, kPrefix,
-                  kPrefix.size() + kText.size() - 1, Status::DecodedTooLarge},
-        LimitCase{"LzssOutputAlreadyPastTheLimit", vbf::DecodeLzss, kLzssText, kText, kPrefix, 2,
-                  Status::DecodedTooLarge},
-        LimitCase{"LzssNothingDecodedUnderLimitZero", vbf::DecodeLzss, {0x00, 0x00}, {}, {}, 0, Status::Ok},
-        LimitCase{"LzmaExactlyAtTheLimit", vbf::DecodeLzma, kToolXz, kText, {}, kText.size(), Status::Ok},
-        LimitCase{"LzmaOneByteOver", vbf::DecodeLzma, kToolXz, kText, {}, kText.size() - 1,
-                  Status::DecodedTooLarge},
-        LimitCase{"LzmaOutputHeldCounts", vbf::DecodeLzma, kToolLzma, kText, kPrefix, kPrefix.size() + kText.size(),
-                  Status::Ok},
-        LimitCase{"LzmaOutputHeldCountsOneOver", vbf::DecodeLzma, kToolLzma, kText, kPrefix,
-                  kPrefix.size() + kText.size() - 1, Status::DecodedTooLarge},
-        LimitCase{"LzmaLimitAfterSomeChunks", vbf::DecodeLzma, XzEncode(kLargeData), kLargeData, {}, 300000,
-                  Status::DecodedTooLarge},
-        LimitCase{"LzmaEndsExactlyAtAChunksEndAndTheLimit", vbf::DecodeLzma, XzEncode(kChunkData), kChunkData, {},
-                  kChunkData.size(), Status::Ok}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A decoder serves the blocks of a file one after another: nothing of a block, not even a
+// failure, reaches into the next.
+TEST(BlockDecoders, StartEachBlockAfresh) {
+    struct Case {
+        Compression compression;
+        Bytes first;
+        Bytes second;
+        Bytes decoded;  // of the second
+    };
+    const Case cases[] = {
+        // The second copies from ring positions that it never wrote: zeros, not the first's.
+        {Compression::Lzss, LzssEncode(MixedData()), {0x40, 0x25, 0x6B}, {0, 0, 0, 0, 'k'}},
+        {Compression::Lzss, Bytes(5000, 0xFF), LzssEncode(kText, true), kText},
+        {Compression::Lzma, CutShort(XzEncode(kLargeData), 7), kToolLzma, kText},
+        {Compression::Lzma, XzEncode(kLargeData), kToolXz, kText},
+    };
+    for (const Case& c : cases) {
+        Collector sink;
+        const auto decoder = vbf::MakeDecoder(c.compression, sink, vbf::kDecoderMemoryLimit);
+        FeedBlock(*decoder, c.first, 3000);
+        sink.out.clear();
+        EXPECT_EQ(FeedBlock(*decoder, c.second, 0), Status::Ok);
+        EXPECT_EQ(sink.out, c.decoded);
+    }
+}
+
+// The data of a block goes on in pieces, and a sink that refuses one stops the decoding with
+// its status, having been given only what came before.
+TEST(BlockDecoders, StopWhenTheSinkRefuses) {
+    const Bytes data = kLargeData;
+    const std::pair<Compression, Bytes> streams[] = {
+        {Compression::Lzss, LzssEncode(Concat(RandomBytes(1000, 2), Bytes(400000, 0x5A)))},
+        {Compression::Lzma, XzEncode(data)},
+    };
+    for (const auto& [compression, stored] : streams) {
+        const Bytes whole = DecodeInPieces(compression, stored, 0).out;
+        ASSERT_GT(whole.size(), std::size_t{300000});
+        Collector sink(300000);
+        const auto decoder = vbf::MakeDecoder(compression, sink, vbf::kDecoderMemoryLimit);
+        EXPECT_EQ(FeedBlock(*decoder, stored, 0), Status::DecodedTooLarge);
+        EXPECT_GT(sink.out.size(), std::size_t{0});  // more than one piece
+        EXPECT_EQ(sink.out, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(sink.out.size())));
+    }
+}
+
+// Straight from the bit layout, one bit and one byte at a time, with the ring kept.
+Bytes PlainLzssDecode(const Bytes& stored) {
+    std::array<unsigned char, 1024> ring{};
+    unsigned write = 0;
+    Bytes out;
+    std::size_t bit = 0;
+    const auto take = [&](unsigned width) {
+        unsigned value = 0;
+        for (unsigned i = 0; i < width; ++i, ++bit) value = value << 1 | ((stored[bit / 8] >> (7 - bit % 8)) & 1);
+        return value;
+    };
+    const auto put = [&](unsigned char byte) {
+        out.push_back(byte);
+        ring[write] = byte;
+        write = (write + 1) % 1024;
+    };
+    // A literal is 9 bits, a copy 15: the data ends where the bits left make no whole token.
+    for (std::size_t left = stored.size() * 8; left >= 9; left = stored.size() * 8 - bit) {
+        if (take(1) == 1) {
+            put(static_cast<unsigned char>(take(8)));
+            continue;
+        }
+        if (left < 15) break;
+        const unsigned position = take(10);
+        const unsigned count = take(4) + 2;
+        if (position == 0) break;
+        for (unsigned i = 0; i < count; ++i) put(ring[(position - 1 + i) % 1024]);
+    }
+    return out;
+}
+
+// Arbitrary bytes are LZSS data too: many pieces of output, every kind of token at every
+// place in them.
+TEST(LzssArbitraryData, DecodesAsThePlainDecoderDoes) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        const Bytes stored = RandomBytes(400000, seed);
+        const Decoded result = Decode(Compression::Lzss, stored);
+        EXPECT_EQ(result.status, Status::Ok);
+        EXPECT_EQ(result.out, PlainLzssDecode(stored));
+    }
+}
 
 }  // namespace

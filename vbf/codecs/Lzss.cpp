@@ -1,8 +1,7 @@
-#include <algorithm>
 #include <cstring>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "vbf/codecs/Decoders.h"
 
@@ -16,9 +15,14 @@ constexpr unsigned kLiteralBits = 1 + 8;
 constexpr unsigned kCopyBits = 1 + 10 + 4;
 constexpr unsigned kRingSize = 1024;
 constexpr unsigned kShortestCopy = 2;
-// Most copies are no longer than this, and are made by one fixed-size copy. The output has
-// this much slack while it is decoded.
+constexpr unsigned kLongestCopy = kShortestCopy + 15;
+// Most copies are no longer than this, and are made by one fixed-size copy.
 constexpr unsigned kWideCopy = 16;
+// The decoded data goes on in pieces of about this size: large enough that the sink's cost
+// per piece does not count, small enough to stay in the processor's cache until it is written.
+constexpr std::size_t kPieceSize = std::size_t{256} << 10;
+// A token writes at most this far past where it starts.
+constexpr std::size_t kSlack = kLongestCopy > kWideCopy ? kLongestCopy : kWideCopy;
 
 // Spelled out, compilers make it one load and a byte swap; as a loop, gcc does not.
 inline std::uint64_t LoadBigEndian64(const unsigned char* at) {
@@ -31,11 +35,17 @@ inline std::uint64_t LoadBigEndian64(const unsigned char* at) {
 // `count_` of them are valid. Below them the word may already hold some bits of the bytes at
 // `next_`: loading those bytes again ORs in the same bits, so the fast refill can load a
 // whole word and advance by the whole bytes that fitted, with no branch on how many.
+//
+// The bits carry over from one piece of input to the next: a piece is read to its last byte
+// before the next is attached, and by then nothing lies below the valid bits but zeros.
 class BitReader {
 public:
-    BitReader(const unsigned char* data, std::size_t length) : next_(data), end_(data + length) {}
+    void Attach(const unsigned char* data, std::size_t length) {
+        next_ = data;
+        end_ = data + length;
+    }
 
-    // Makes at least kCopyBits bits valid, unless the input ends first. A refill lasts
+    // Makes at least kCopyBits bits valid, unless the piece ends first. A refill lasts
     // several tokens.
     void Refill() {
         if (end_ - next_ >= 8) {
@@ -59,59 +69,23 @@ public:
     }
 
 private:
-    const unsigned char* next_;
-    const unsigned char* end_;
+    const unsigned char* next_ = nullptr;
+    const unsigned char* end_ = nullptr;
     std::uint64_t bits_ = 0;
     unsigned count_ = 0;
 };
-
-// Calls literal(byte) and copy(position, count) for the tokens in order until the data ends
-// or either returns false. The data ends at position 0, or where the input no longer holds
-// a whole token: the encoder pads the last byte with fewer than eight zero bits, which never
-// make one.
-template <class OnLiteral, class OnCopy>
-void ForEachToken(const unsigned char* stored, std::size_t length, OnLiteral literal, OnCopy copy) {
-    BitReader bits(stored, length);
-    for (;;) {
-        if (bits.Available() < kCopyBits) {
-            bits.Refill();
-        }
-        const unsigned available = bits.Available();
-        if (available >= kLiteralBits && bits.Peek(1) == 1) {
-            const auto byte = static_cast<unsigned char>(bits.Peek(kLiteralBits));
-            bits.Skip(kLiteralBits);
-            if (!literal(byte)) return;
-        } else if (available >= kCopyBits && bits.Peek(1) == 0) {
-            const unsigned token = bits.Peek(kCopyBits);
-            bits.Skip(kCopyBits);
-            const unsigned position = token >> 4;
-            if (position == 0 || !copy(position, (token & 0xF) + kShortestCopy)) return;
-        } else {
-            return;
-        }
-    }
-}
-
-// How many bytes the data decodes to, counted up to a little past `enough`.
-std::uint64_t DecodedLength(const unsigned char* stored, std::size_t length, std::uint64_t enough) {
-    std::uint64_t total = 0;
-    ForEachToken(
-        stored, length, [&](unsigned char) { return ++total <= enough; },
-        [&](unsigned, unsigned count) { return (total += count) <= enough; });
-    return total;
-}
 
 // The ring is not kept: it always holds the last 1024 bytes written, each at its index in
 // the block modulo 1024, and zeros where nothing was written yet. So ring position P - 1
 // holds the byte written d = ((written - P) mod 1024) + 1 bytes back, or a zero when that is
 // before the block's first byte; and as the copy goes on, source and write position advance
 // together and d stays the same.
-void CopyBack(unsigned char* to, unsigned count, std::size_t written, unsigned position) {
-    const std::size_t distance = ((written - position) % kRingSize) + 1;
+void CopyBack(unsigned char* to, unsigned count, std::uint64_t written, unsigned position) {
+    const std::size_t distance = static_cast<std::size_t>((written - position) % kRingSize) + 1;
     if (distance <= written && distance >= kWideCopy) {
         // The source lies a whole wide copy back: copying it at once reads what copying one
         // byte at a time would. What lands past `count` is overwritten by the next tokens,
-        // or lies in the slack after the output.
+        // or lies in the slack after the piece.
         std::memcpy(to, to - distance, kWideCopy);
         for (unsigned i = kWideCopy; i < count; ++i) {
             to[i] = *(to + i - distance);
@@ -128,37 +102,94 @@ void CopyBack(unsigned char* to, unsigned count, std::size_t written, unsigned p
     }
 }
 
+// Decodes into a window: the last ring's worth of the data handed on, then the piece being
+// decoded, then slack for the token that fills it.
+class LzssDecoder final : public BlockDecoder {
+public:
+    explicit LzssDecoder(DecodedSink& sink) : sink_(sink), window_(new unsigned char[kRingSize + kPieceSize + kSlack]) {}
+
+    void Start() override {
+        bits_ = BitReader();
+        next_ = Piece();
+        handedOn_ = 0;
+        ended_ = false;
+    }
+
+    Status Feed(const unsigned char* stored, std::size_t length) override {
+        if (ended_) return Status::Ok;  // what follows the end is not data
+        bits_.Attach(stored, length);
+        return Decode(/*last=*/false);
+    }
+
+    Status Finish() override {
+        if (ended_) return Status::Ok;
+        bits_.Attach(nullptr, 0);
+        return Decode(/*last=*/true);
+    }
+
+private:
+    unsigned char* Piece() const { return window_.get() + kRingSize; }
+
+    // Decodes the tokens that the bits hold whole; `last`: no more bits follow.
+    Status Decode(bool last) {
+        unsigned char* next = next_;
+        unsigned char* const full = Piece() + kPieceSize;
+        for (;;) {
+            if (next >= full) {
+                if (const Status status = HandOn(next); status != Status::Ok) return status;
+                next = next_;
+            }
+            if (bits_.Available() < kCopyBits) {
+                bits_.Refill();
+            }
+            const unsigned available = bits_.Available();
+            if (available >= kLiteralBits && bits_.Peek(1) == 1) {
+                *next++ = static_cast<unsigned char>(bits_.Peek(kLiteralBits));
+                bits_.Skip(kLiteralBits);
+                continue;
+            }
+            if (available >= kCopyBits && bits_.Peek(1) == 0) {
+                const unsigned token = bits_.Peek(kCopyBits);
+                bits_.Skip(kCopyBits);
+                const unsigned position = token >> 4;
+                if (position != 0) {
+                    const unsigned count = (token & 0xF) + kShortestCopy;
+                    CopyBack(next, count, handedOn_ + static_cast<std::size_t>(next - Piece()), position);
+                    next += count;
+                    continue;
+                }
+            } else if (!last) {
+                next_ = next;  // the token goes on in the next piece
+                return Status::Ok;
+            }
+            // Position 0, or an end with no whole token more (the encoder pads the last byte
+            // with fewer than eight zero bits, which never make one).
+            ended_ = true;
+            return HandOn(next);
+        }
+    }
+
+    // Hands the piece up to `end` on, and keeps its last ring's worth in front of the next.
+    Status HandOn(unsigned char* end) {
+        const std::size_t length = static_cast<std::size_t>(end - Piece());
+        next_ = Piece();
+        if (length == 0) return Status::Ok;
+        handedOn_ += length;
+        const Status status = sink_.Decoded(Piece(), length);
+        std::memmove(window_.get(), end - kRingSize, kRingSize);
+        return status;
+    }
+
+    DecodedSink& sink_;
+    const std::unique_ptr<unsigned char[]> window_;
+    BitReader bits_;
+    unsigned char* next_ = nullptr;  // where the next token writes
+    std::uint64_t handedOn_ = 0;     // of the block's data
+    bool ended_ = false;
+};
+
 }  // namespace
 
-// The data is measured first, so that `out` grows once, by exactly what is decoded: growing
-// it as the data comes would move and newly touch the output several times over, which
-// costs more than measuring.
-Status DecodeLzss(const unsigned char* stored, std::size_t length, std::vector<unsigned char>& out,
-                  std::uint64_t limit) {
-    const std::uint64_t cap = std::min<std::uint64_t>(limit, out.max_size() - kWideCopy);
-    const std::uint64_t room = out.size() < cap ? cap - out.size() : 0;
-    const std::uint64_t decoded = DecodedLength(stored, length, room);
-    if (decoded > room) {
-        return Status::DecodedTooLarge;
-    }
-    const std::size_t start = out.size();
-    const std::size_t end = start + static_cast<std::size_t>(decoded);
-    out.resize(end + kWideCopy);
-    unsigned char* const begin = out.data() + start;
-    unsigned char* next = begin;
-    ForEachToken(
-        stored, length,
-        [&](unsigned char byte) {
-            *next++ = byte;
-            return true;
-        },
-        [&](unsigned position, unsigned count) {
-            CopyBack(next, count, static_cast<std::size_t>(next - begin), position);
-            next += count;
-            return true;
-        });
-    out.resize(end);
-    return Status::Ok;
-}
+std::unique_ptr<BlockDecoder> MakeLzssDecoder(DecodedSink& sink) { return std::make_unique<LzssDecoder>(sink); }
 
 }  // namespace vbf

@@ -125,7 +125,7 @@ std::size_t EndOfHeader(HeaderEnd rule, const unsigned char* bytes, std::size_t 
     return 0;
 }
 
-class ContainerReader {
+class ContainerReader final : private DecodedSink {
 public:
     ContainerReader(const ContainerSource& input, BlockHandler& handler, const ReadOptions& options)
         : in_(input), handler_(handler), options_(options) {}
@@ -209,24 +209,25 @@ private:
             result_.status = Status::NotVbf;
             return false;
         }
-        decode_ = DecoderOf(result_.format.compression);
+        decoder_ = MakeDecoder(result_.format.compression, *this, options_.decoderMemoryLimit);
         if (options_.checksums) in_.StartChecksum();
         return true;
     }
 
-    // Each block in file order, as long as the file holds its data; false at one it cuts.
+    // Each block in file order, as long as the file holds its data; false at one it cuts, or
+    // that the handler refused.
     bool ReadBlocks() {
         while (in_.Fill(kBlockFieldsSize + 1) > kBlockFieldsSize) {
             const unsigned char* const fields = in_.Data();
             const BlockInFile block{result_.blocks, ReadBE32(fields), ReadBE32(fields + 4), in_.Offset()};
             in_.Consume(kBlockFieldsSize);
             const std::uint64_t present = PassData(block);
+            if (result_.status != Status::Ok) return false;
             if (present < block.length) {
                 result_.status = Status::BlockPastEnd;
                 result_.cutBlock = CutBlock{block.address, block.length, present};
                 return false;
             }
-            if (delivering_ && decode_) Decode(block);
             if (!CheckTrailer(block)) return false;
             ++result_.blocks;
         }
@@ -236,65 +237,88 @@ private:
 
     bool Delivering() const { return result_.format.status == Status::Ok && result_.decodeStatus == Status::Ok; }
 
-    // Hands stored data on as it passes, or gathers compressed data for Decode; how much of
-    // the block's data the file holds, `length` when it holds all of it.
+    // Hands the block's data on as it passes, stored or decoded; how much of its stored data
+    // the file holds, `length` when it holds all of it.
     std::uint64_t PassData(const BlockInFile& block) {
         const std::uint32_t length = block.length;
+        block_ = &block;
+        handedOn_ = 0;
         delivering_ = Delivering();
-        if (delivering_) handler_.BlockStarts(block);
+        if (delivering_) {
+            handler_.BlockStarts(block);
+            if (decoder_) decoder_->Start();
+        }
         checked_ = true;
         crc16_ = 0xFFFF;
-        stored_.clear();
         for (std::uint64_t position = 0; position < length;) {
             // The length first: it ends the question at once for every small block.
-            if (delivering_ && !decode_ && length - position >= kCopyUnreadMinimum) {
-                position += CopiedUnread(block, position, length - position);
+            if (delivering_ && !decoder_ && length - position >= kCopyUnreadMinimum) {
+                position += CopiedUnread(block, length - position);
                 if (position == length) break;
             }
             const std::size_t available = in_.Fill(1);
             if (available == 0) return position;
             const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(available, length - position));
-            if (delivering_ && decode_) {
-                stored_.insert(stored_.end(), in_.Data(), in_.Data() + piece);
-            } else if (delivering_) {
-                if (options_.checksums) crc16_ = Crc16CcittFalse(in_.Data(), piece, crc16_);
-                handler_.Data(block, position, in_.Data(), piece);
+            if (delivering_) {
+                const Status status = decoder_ ? decoder_->Feed(in_.Data(), piece) : HandOn(in_.Data(), piece);
+                if (status != Status::Ok && !Stopped(block, status)) return position;
             }
             in_.Consume(piece);
             position += piece;
         }
+        if (delivering_ && decoder_) {
+            if (const Status status = decoder_->Finish(); status != Status::Ok) Stopped(block, status);
+        }
         return length;
+    }
+
+    // The decoding of `block` or the handler stopped with `status`; whether the reading goes
+    // on: after a decoder's refusal the file is walked on, undecoded.
+    bool Stopped(const BlockInFile& block, Status status) {
+        delivering_ = false;
+        if (result_.status != Status::Ok) return false;  // the handler refused the file
+        result_.decodeStatus = status;
+        result_.failedBlock = block.index;
+        if (status == Status::DecoderNeedsMoreMemory) {
+            result_.decoderMemory = decoder_->MemoryNeeded();
+            result_.decoderMemoryLimit = options_.decoderMemoryLimit;
+        }
+        return true;
+    }
+
+    // Decoded data, counted against the limit, handed on.
+    Status Decoded(const unsigned char* data, std::size_t length) override {
+        if (length > options_.decodedLimit - decodedSoFar_) {
+            return Status::DecodedTooLarge;
+        }
+        decodedSoFar_ += length;
+        return HandOn(data, length);
+    }
+
+    // The block's next data through the CRC and on to the handler, which may refuse the file.
+    Status HandOn(const unsigned char* data, std::size_t length) {
+        if (options_.checksums) crc16_ = Crc16CcittFalse(data, length, crc16_);
+        const Status status = handler_.Data(*block_, handedOn_, data, length);
+        handedOn_ += length;
+        if (status != Status::Ok) result_.status = status;
+        return status;
     }
 
     // The rest of a stored block, when nothing is at hand of it, offered to the handler to copy;
     // how much of it the handler copied. A file that ends early is copied up to its end, and
     // the reading that follows finds where.
-    std::uint64_t CopiedUnread(const BlockInFile& block, std::uint64_t position, std::uint64_t rest) {
+    std::uint64_t CopiedUnread(const BlockInFile& block, std::uint64_t rest) {
         const std::uint64_t at = in_.Offset();
         if (!in_.File() || in_.AtHand() != 0 || at + rest > options_.copyUnreadWithin) {
             return 0;
         }
-        const std::uint64_t copied = handler_.CopyUnread(block, position, in_.File(), at, rest);
+        const std::uint64_t copied = handler_.CopyUnread(block, handedOn_, in_.File(), at, rest);
         if (copied > 0) {
             in_.SkipUnread(copied);
+            handedOn_ += copied;
             checked_ = false;
         }
         return copied;
-    }
-
-    void Decode(const BlockInFile& block) {
-        decoded_.clear();
-        const Status status =
-            decode_(stored_.data(), stored_.size(), decoded_, options_.decodedLimit - decodedSoFar_);
-        if (status != Status::Ok) {
-            result_.decodeStatus = status;
-            result_.failedBlock = block.index;
-            delivering_ = false;
-            return;
-        }
-        decodedSoFar_ += decoded_.size();
-        if (options_.checksums) crc16_ = Crc16CcittFalse(decoded_.data(), decoded_.size());
-        if (!decoded_.empty()) handler_.Data(block, 0, decoded_.data(), decoded_.size());
     }
 
     // Reads the block's trailer and hands the block's end on; false when the handler refused
@@ -331,12 +355,12 @@ private:
     BlockHandler& handler_;
     const ReadOptions options_;
     ContainerRead result_;
-    Decoder decode_ = nullptr;
-    bool delivering_ = false;  // the current block's data goes to the handler
+    std::unique_ptr<BlockDecoder> decoder_;  // of the file's compression; none for stored data
+    const BlockInFile* block_ = nullptr;     // the block passing
+    std::uint64_t handedOn_ = 0;             // of its data, as the handler takes it
+    bool delivering_ = false;  // the block's data goes to the handler
     bool checked_ = true;      // and all of it passed through the CRC
     std::uint16_t crc16_ = 0xFFFF;
-    std::vector<unsigned char> stored_;   // a compressed block's data
-    std::vector<unsigned char> decoded_;  // and what it decodes to
     std::uint64_t decodedSoFar_ = 0;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // The one reader of a container, from bytes in memory or in one pass over a file or a pipe:
 // the header is found and kept, then each block's data is checked and decoded as it passes
-// and handed on in pieces, in file order; only a block of compressed data is held whole, to
-// be decoded. Every byte is read once. The header search, the block walk, the trailers, the
-// decoders' limits and the file checksum are all here, and nowhere else.
+// and handed on in pieces, in file order, none of it held. Every byte is read once. The
+// header search, the block walk, the trailers, the decoders' limits and the file checksum
+// are all here, and nowhere else.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "vbf/codecs/Decoders.h"
 #include "vbf/format/Container.h"
 #include "vbf/format/DataFormat.h"
 #include "vbf/format/Status.h"
@@ -92,9 +93,10 @@ public:
         (void)block, (void)trailer;
         return Status::Ok;
     }
-    // The next `length` bytes of `block`'s data, from `position` within it on.
-    virtual void Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
-                      std::size_t length) = 0;
+    // The next `length` bytes of `block`'s data, from `position` within it on. Anything but
+    // Ok refuses the file with that status: the reading stops there.
+    virtual Status Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
+                        std::size_t length) = 0;
     // May take the next `length` bytes of `block`'s data, from `position` on, straight from
     // `input` at `inputOffset`, without their being read; how many of them it took (fewer
     // where the input ends early, 0 where it took none). Offered only stored data that
@@ -128,6 +130,8 @@ struct ReadOptions {
     bool checksums = true;
     // Decoded data may not pass this in all.
     std::uint64_t decodedLimit = kDecodedDataLimit;
+    // The memory a decoder may take for its window (an LZMA dictionary).
+    std::uint64_t decoderMemoryLimit = kDecoderMemoryLimit;
     // 0: every byte is read and checked. Otherwise the input's length, within which stored
     // data of kCopyUnreadMinimum bytes or more is offered to the handler to copy unread; such a
     // block's trailer and the file checksum are then not checked.
@@ -157,10 +161,13 @@ struct ContainerRead {
     // Bytes after the last block, too few (8 at most) to be a block; when the file was read to
     // its end.
     std::size_t trailingBytes = 0;
-    // Ok, CorruptCompressedData or DecodedTooLarge, at `failedBlock`; the blocks after it are
-    // not decoded.
+    // Ok, CorruptCompressedData, DecodedTooLarge or DecoderNeedsMoreMemory, at `failedBlock`,
+    // whose data was handed on up to there; the blocks after it are not decoded.
     Status decodeStatus = Status::Ok;
     std::size_t failedBlock = 0;
+    // For DecoderNeedsMoreMemory: the memory the stream asked for, and the limit it passed.
+    std::uint64_t decoderMemory = 0;
+    std::uint64_t decoderMemoryLimit = 0;
     // The trailers that differ from their block's data, or that the file cuts, of the blocks
     // handed on.
     std::vector<TrailerCheck> trailerProblems;

@@ -23,6 +23,7 @@ enum class Status : std::uint8_t {
     UnknownCompression,     // data_format_identifier names a compression not known here
     CorruptCompressedData,  // a block's compressed data cannot be decoded
     DecodedTooLarge,        // the decoded data would pass the limit on one file's data
+    DecoderNeedsMoreMemory, // a compressed stream asks for more memory than its decoder may take
     SpanTooLarge,           // the addresses span more than a real-address binary may hold
     AddressTooHigh,         // data lies past 0xFFFFFFFF, where a format's addresses end
 };

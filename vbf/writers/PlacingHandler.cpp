@@ -42,6 +42,13 @@ std::optional<std::uint64_t> PlacingHandler::ImageOffset(std::uint64_t address, 
     return address - *base_;
 }
 
+Status PlacingHandler::Refusal(std::uint64_t address, std::uint64_t length) const {
+    if (!check_) {
+        return Status::Ok;
+    }
+    return check_(shape_.StartWith(address), shape_.EndWith(address, length));
+}
+
 // The flat image ends where the last block in it ends, an empty one included; at real
 // addresses the data alone says where an output ends.
 void PlacingHandler::BlockStarts(const BlockInFile& block) {
@@ -50,20 +57,28 @@ void PlacingHandler::BlockStarts(const BlockInFile& block) {
     }
 }
 
-void PlacingHandler::Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
-                       std::size_t length) {
+Status PlacingHandler::Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
+                            std::size_t length) {
     const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
-    Note(block, position, address, length);
+    const Status refusal = Refusal(address, length);
+    Note(block, position, address, length);  // the shape tells why it is refused
+    if (refusal != Status::Ok) {
+        return refusal;
+    }
     if (writer_) {
         writer_->Write({address, data, length, data + length});
     } else if (const auto offset = ImageOffset(address, length)) {
         image_->Write(*offset, data, length);
     }
+    return Status::Ok;
 }
 
 std::uint64_t PlacingHandler::CopyUnread(const BlockInFile& block, std::uint64_t position, std::FILE* input,
                                       std::uint64_t inputOffset, std::uint64_t length) {
     const std::uint64_t address = BlockAddress(block, realAddresses_) + position;
+    if (Refusal(address, length) != Status::Ok) {
+        return 0;  // read, to be refused
+    }
     const auto offset = ImageOffset(address, length);
     const std::uint64_t copied = offset ? image_->CopyUnread(*offset, input, inputOffset, length) : 0;
     if (copied > 0) {
@@ -82,7 +97,7 @@ void SetAsideHandler::BlockStarts(const BlockInFile& block) {
     offsets_.push_back(kept_);
 }
 
-void SetAsideHandler::Data(const BlockInFile&, std::uint64_t, const unsigned char* data, std::size_t length) {
+Status SetAsideHandler::Data(const BlockInFile&, std::uint64_t, const unsigned char* data, std::size_t length) {
     blocks_.back().length += length;
     kept_ += length;
     if (!file_) {
@@ -90,6 +105,7 @@ void SetAsideHandler::Data(const BlockInFile&, std::uint64_t, const unsigned cha
     } else if (!error_ && std::fwrite(data, 1, length, file_.get()) != length) {
         error_ = platform::LastError();
     }
+    return Status::Ok;
 }
 
 std::error_code SetAsideHandler::WriteInOrder(BlockWriter& writer) {

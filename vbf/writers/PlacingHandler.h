@@ -55,6 +55,11 @@ public:
     // data, or a reach noted beyond it.
     std::uint64_t Start() const { return start_ == UINT64_MAX ? 0 : start_; }
     std::uint64_t End() const { return std::max(end_, reach_); }
+    // The start and the end that a piece of `length` bytes at `address` would make.
+    std::uint64_t StartWith(std::uint64_t address) const { return std::min(start_, address); }
+    std::uint64_t EndWith(std::uint64_t address, std::uint64_t length) const {
+        return std::max(End(), address + length);
+    }
     bool operator==(const DataShape& other) const {
         return inOrderApart_ == other.inOrderApart_ && Start() == other.Start() && End() == other.End();
     }
@@ -66,6 +71,9 @@ private:
     std::uint64_t end_ = 0;
     std::uint64_t reach_ = 0;
 };
+
+// Whether data from `start` to `end` fits an output: Ok, or why not.
+using SpanCheck = Status (*)(std::uint64_t start, std::uint64_t end);
 
 class PlacingHandler : public BlockHandler {
 public:
@@ -81,10 +89,13 @@ public:
     void WriteTo(PositionedImage& image, std::optional<std::uint64_t> base, std::uint64_t limit);
     // The data goes to `writer` while the blocks come in order, apart.
     void WriteTo(BlockWriter& writer) { writer_ = &writer; }
+    // The data must fit `check` (at real addresses, or image offsets): the first piece that
+    // does not refuses the file with its status, as soon as it comes.
+    void LimitTo(SpanCheck check) { check_ = check; }
 
     void BlockStarts(const BlockInFile& block) override;
-    void Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
-              std::size_t length) override;
+    Status Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
+                std::size_t length) override;
     std::uint64_t CopyUnread(const BlockInFile& block, std::uint64_t position, std::FILE* input,
                              std::uint64_t inputOffset, std::uint64_t length) override;
 
@@ -96,6 +107,8 @@ private:
     // The piece's offset in the image, when it has one there.
     std::optional<std::uint64_t> ImageOffset(std::uint64_t address, std::uint64_t length);
     void Note(const BlockInFile& block, std::uint64_t position, std::uint64_t address, std::uint64_t length);
+    // Why `length` bytes at `address` would take the data past the check, if they would.
+    Status Refusal(std::uint64_t address, std::uint64_t length) const;
 
     const bool realAddresses_;
     std::deque<Extent>* const extents_;
@@ -103,6 +116,7 @@ private:
     std::optional<std::uint64_t> base_;
     std::uint64_t limit_ = 0;
     BlockWriter* writer_ = nullptr;
+    SpanCheck check_ = nullptr;
     DataShape shape_;
     bool misplaced_ = false;
 };
@@ -116,8 +130,8 @@ public:
     explicit SetAsideHandler(bool realAddresses);
 
     void BlockStarts(const BlockInFile& block) override;
-    void Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
-              std::size_t length) override;
+    Status Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
+                std::size_t length) override;
 
     // Every block at its stored address with the length of its data (the data itself not
     // here), in file order.
@@ -154,13 +168,15 @@ std::optional<std::vector<DataBlock>> BlocksOf(const ContainerSource& input, con
 // Each block's data into a file of its own as it passes, and where the blocks lie.
 class BlockFilesHandler : public BlockHandler {
 public:
-    explicit BlockFilesHandler(SplitWriter& writer) : writer_(writer) {}
+    // `check`: as PlacingHandler's LimitTo.
+    BlockFilesHandler(SplitWriter& writer, SpanCheck check) : writer_(writer) { places_.LimitTo(check); }
 
     void BlockStarts(const BlockInFile& block) override { writer_.Begin(block.address); }
-    void Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
-              std::size_t length) override {
-        places_.Data(block, position, data, length);
-        writer_.Append(data, length);
+    Status Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data,
+                std::size_t length) override {
+        const Status status = places_.Data(block, position, data, length);
+        if (status == Status::Ok) writer_.Append(data, length);
+        return status;
     }
 
     const DataShape& Shape() const { return places_.Shape(); }
