@@ -455,6 +455,46 @@ class CompressedTest(ProgramTest):
                 self.assertTrue(err.startswith(f"vbf2bin: ecu.vbf: {message}"), err)
                 self.assertEqual(self.images(), [])
 
+    def test_a_stream_that_needs_more_memory_than_allowed_says_how_much(self):
+        """A .lzma stream names its dictionary: one of 384 MiB is valid (xz decodes it) but
+        asks for more than the decoder may take by default; --memory-limit raises it."""
+        stream = bytearray(lzma.compress(self.BLOCKS[0][1], format=lzma.FORMAT_ALONE))
+        stream[1:5] = struct.pack("<I", 384 << 20)
+        self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS[:1], 0x20, lambda data: bytes(stream)))
+        status, out, err = self.run_program("ecu.vbf")
+        self.assertEqual((status, out), (1, ""))
+        self.assertRegex(err, r"^vbf2bin: ecu\.vbf: block 1: its compressed data needs 38\d MiB to be decoded, "
+                              r"more than the 256 MiB allowed; --memory-limit 38\d allows it\n$")
+        needed = re.search(r"--memory-limit (\d+)", err).group(1)
+        self.assertEqual(self.run_program("--memory-limit", needed, "ecu.vbf")[0], 0)
+        self.assertEqual((self.dir / "ecu.bin").read_bytes(), image_of(self.BLOCKS[:1]))
+        self.assertEqual(self.run_program("--memory-limit", "0", "ecu.vbf")[:2], (2, ""))
+
+    def test_a_bomb_is_refused_in_little_memory(self):
+        """Under 256 MiB of address space, 800 KB that decode to 5 GiB of zeros are refused
+        where the format's bound is passed: 1 GiB of span for bin, 4 GiB of decoded data for
+        the image, and nothing is left behind."""
+        if reason := support.why_memory_limits_cannot_be_tested(PROGRAM):
+            self.skipTest(reason)
+        # .xz streams follow one another in a block: 80 of 64 MiB each.
+        stream = lzma.compress(bytes(64 << 20), preset=1) * 80
+        fields = [(name, "0x20" if name == "data_format_identifier" else value) for name, value in vbfgen.DEFAULT_FIELDS]
+        self.write("bomb.vbf", vbfgen.header(fields) + vbfgen.block(0, stream, b"\x00\x00"))
+
+        def limit_memory():
+            resource.setrlimit(resource.RLIMIT_AS, (256 << 20, 256 << 20))
+
+        runs = {fmt: subprocess.Popen([PROGRAM, "-f", fmt, "bomb.vbf"], cwd=self.dir, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, preexec_fn=limit_memory)
+                for fmt in ("bin", "image")}
+        messages = {fmt: run.communicate(timeout=120) for fmt, run in runs.items()}
+        self.assertEqual((runs["bin"].returncode, messages["bin"]), (1, (b"", (
+            b"vbf2bin: bomb.vbf: the data spans 0x00000000 to 0x4003FFFF, more than 1 GiB for a binary at real "
+            b"addresses; use -f ihex, srec or split\n"))))
+        self.assertEqual((runs["image"].returncode, messages["image"]),
+                         (1, (b"", b"vbf2bin: bomb.vbf: block 1: the decoded data passes 4 GiB\n")))
+        self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["bomb.vbf"])
+
     def test_no_verify_converts_and_warns(self):
         content = vbfgen.vbf([(0x10, b"\x01\x02"), vbfgen.block(0x20, b"\x03", b"\xBE\xEF")])
         content = re.sub(rb"file_checksum = 0x[0-9A-F]{8}", b"file_checksum = 0x12345678", content)  # a wrong one
@@ -556,6 +596,18 @@ class FormatsTest(ProgramTest):
         self.assertEqual(err, "vbf2bin: ecu.vbf: the data spans 0x00000000 to 0x40000000, more than 1 GiB for a binary"
                               " at real addresses; use -f ihex, srec or split\n")
         self.assertEqual(self.images(), [])
+
+    def test_data_past_0xffffffff_only_the_image_holds(self):
+        """No 32-bit address reaches it: every real-address format refuses it as it comes,
+        leaving nothing; the image takes addresses modulo 16 MiB."""
+        self.write("ecu.vbf", vbfgen.vbf([(0x00001000, b"low"), (0xFFFFFFF0, bytes(0x20))]))
+        for fmt in ("bin", "ihex", "srec", "split"):
+            with self.subTest(format=fmt):
+                status, out, err = self.run_program("-f", fmt, "ecu.vbf")
+                self.assertEqual((status, out, err), (1, "", f"vbf2bin: ecu.vbf: data runs past address 0xFFFFFFFF, "
+                                                             f"which {fmt} cannot address\n"))
+                self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["ecu.vbf"])
+        self.assertEqual(self.run_program("ecu.vbf")[0], 0)
 
     def test_real_address_binary_of_exactly_a_gigabyte(self):
         """The largest span converts whole, up to its last byte (a zero fill keeps it sparse)."""

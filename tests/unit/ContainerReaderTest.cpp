@@ -57,9 +57,11 @@ public:
         blocks.push_back(block);
         data.emplace_back();
     }
-    vbf::Status Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char* bytes, std::size_t length) override {
+    vbf::Status Data(const vbf::BlockInFile&, std::uint64_t position, const unsigned char* bytes,
+                     std::size_t length) override {
+        EXPECT_EQ(position, data.back().size());
         data.back().append(reinterpret_cast<const char*>(bytes), length);
-        return vbf::Status::Ok;
+        return data.back().size() > refuseDataPast ? vbf::Status::SpanTooLarge : vbf::Status::Ok;
     }
     vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck& trailer) override {
         trailers.push_back(trailer);
@@ -67,6 +69,7 @@ public:
     }
 
     std::size_t refuseBlock = SIZE_MAX;
+    std::size_t refuseDataPast = SIZE_MAX;  // of a block
     std::string header;
     bool vbfHeader = false;
     std::vector<vbf::BlockInFile> blocks;
@@ -199,6 +202,86 @@ TEST(ContainerReaderTest, AFileChecksumThatCannotBeRead) {
         EXPECT_EQ(reading.fileChecksum->Unreadable(), c.unreadable) << c.statements;
         EXPECT_EQ(reading.fileChecksum->Fails(), c.fails) << c.statements;
     }
+}
+
+const std::string kLzssHeader = "vbf;\ndata_format_identifier = 0x10;\n}";
+// 1 11111111  0 0000000001 1111 (17 bytes from position 0): 18 bytes of 0xFF.
+const std::string kEighteenFF = "\xFF\x80\x1F";
+
+// `count` LZSS tokens of arbitrary literals and copies, none of which ends the data.
+std::string LzssTokens(std::size_t count) {
+    std::string bits;
+    std::uint32_t state = 1;
+    const auto next = [&] { return (state = state * 1103515245 + 12345) >> 16; };
+    const auto put = [&](unsigned value, int width) {
+        for (int i = width - 1; i >= 0; --i) bits += static_cast<char>('0' + ((value >> i) & 1));
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (next() % 3 == 0) {
+            put(0, 1);
+            put(1 + next() % 1023, 10);
+            put(next() % 16, 4);
+        } else {
+            put(1, 1);
+            put(next() & 0xFF, 8);
+        }
+    }
+    std::string bytes((bits.size() + 7) / 8, '\0');
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i] == '1') bytes[i / 8] = static_cast<char>(bytes[i / 8] | (0x80 >> (i % 8)));
+    }
+    return bytes;
+}
+
+// The decoded data of a file may not pass the limit: the block that passes it is the one
+// refused, and the blocks before it were handed on whole.
+TEST(ContainerReaderTest, DecodedDataUpToTheLimit) {
+    const std::uint16_t crc = vbf::Crc16CcittFalse(reinterpret_cast<const unsigned char*>(std::string(18, '\xFF').data()), 18);
+    const std::string trailer = {static_cast<char>(crc >> 8), static_cast<char>(crc & 0xFF)};
+    const std::string file = kLzssHeader + Block(0x10, kEighteenFF, trailer) + Block(0x40, kEighteenFF, trailer);
+    struct Case { std::uint64_t limit; vbf::Status status; std::size_t failedBlock; std::size_t blocksWhole; };
+    for (const Case& c : {Case{36, vbf::Status::Ok, 0, 2}, Case{35, vbf::Status::DecodedTooLarge, 1, 1},
+                          Case{18, vbf::Status::DecodedTooLarge, 1, 1}, Case{17, vbf::Status::DecodedTooLarge, 0, 0}}) {
+        vbf::ReadOptions options;
+        options.decodedLimit = c.limit;
+        Recorder recorder;
+        const vbf::ContainerRead reading = vbf::ReadContainer(InMemory(file), recorder, options);
+        EXPECT_EQ(reading.decodeStatus, c.status) << c.limit;
+        EXPECT_EQ(reading.Delivered(), c.status == vbf::Status::Ok) << c.limit;
+        if (c.status != vbf::Status::Ok) {
+            EXPECT_EQ(reading.failedBlock, c.failedBlock) << c.limit;
+        }
+        EXPECT_EQ(recorder.trailers.size(), c.blocksWhole) << c.limit;  // each with the CRC of its decoded data
+        for (const vbf::TrailerCheck& check : recorder.trailers) EXPECT_FALSE(check.Fails()) << c.limit;
+    }
+}
+
+// A compressed block larger than the reader's buffer is decoded in the pieces the file is
+// read in, as it is from memory at once; a handler that refuses data as it comes stops the
+// reading there, with its status.
+TEST(ContainerReaderTest, CompressedBlocksDecodeAsTheyAreRead) {
+    const std::string stored = LzssTokens(std::size_t{2} << 20);
+    const std::string file = kLzssHeader + Block(0x1000, stored) + Block(0x2000, kEighteenFF);
+    Recorder fromMemory;
+    vbf::ReadContainer(InMemory(file), fromMemory);
+    Recorder fromFile;
+    const vbf::platform::OpenedFile opened = TemporaryFileHolding(file);
+    const vbf::ContainerRead reading = vbf::ReadContainer(opened.get(), fromFile);
+    EXPECT_EQ(reading.decodeStatus, vbf::Status::Ok);
+    ASSERT_EQ(fromFile.data.size(), 2u);
+    EXPECT_GT(fromFile.data[0].size(), stored.size());
+    EXPECT_EQ(fromFile.data, fromMemory.data);
+    EXPECT_EQ(fromFile.data[1], std::string(18, '\xFF'));
+
+    Recorder refusing;
+    refusing.refuseDataPast = std::size_t{1} << 20;
+    const vbf::platform::OpenedFile again = TemporaryFileHolding(file);
+    const vbf::ContainerRead refused = vbf::ReadContainer(again.get(), refusing);
+    EXPECT_EQ(refused.status, vbf::Status::SpanTooLarge);
+    EXPECT_EQ(refused.decodeStatus, vbf::Status::Ok);
+    EXPECT_EQ(refused.blocks, 0u);
+    ASSERT_EQ(refusing.data.size(), 1u);
+    EXPECT_LT(refusing.data[0].size(), (std::size_t{1} << 20) + (std::size_t{1} << 19));
 }
 
 TEST(ContainerReaderTest, ACutBlockTellsItsDeclaredAndPresentLengths) {

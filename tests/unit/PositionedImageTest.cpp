@@ -17,12 +17,14 @@ class MemoryFile : public vbf::PositionedSink {
 public:
     std::error_code WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
         ++writes;
+        written += size;
         if (bytes.size() < offset + size) bytes.resize(offset + size, 0);  // a hole reads as zeros
         std::memcpy(bytes.data() + offset, data, size);
         return {};
     }
     std::vector<unsigned char> bytes;
     int writes = 0;
+    std::size_t written = 0;
 };
 
 struct Piece {
@@ -82,5 +84,35 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"APieceStartingBeforeTheImageEndAndRunningPastIt", {{0x40, kLarge}, {kLarge, 0x100}}, 6},
         PlacementCase{"EmptyPiecesWriteNothing", {{0x30, 0}, {0x10, 2}, {0x50, 0}}, 2},
         PlacementCase{"NothingAtAll", {}, 0}));
+
+// A large piece of zeros past the image's end is a gap of zero fill, left to the file system
+// (a hole where it has them), as a bomb of zeros decodes; zeros over data are written.
+TEST(PositionedImageZeros, PastTheEndAreLeftAsAGapAndOverDataAreWritten) {
+    const std::vector<unsigned char> zeros(kLarge, 0);
+    const std::vector<unsigned char> data(kLarge, 0x5A);
+    MemoryFile file;
+    vbf::PositionedImage image(file, 0x00);
+    image.Write(0, data.data(), 4);
+    image.Write(0x100000, zeros.data(), zeros.size());
+    image.Write(0x100000 + kLarge, zeros.data(), zeros.size());
+    ASSERT_FALSE(image.Flush());
+    EXPECT_EQ(image.Length(), 0x100000 + 2 * kLarge);
+    EXPECT_EQ(file.bytes.size(), image.Length());
+    EXPECT_LT(file.written, std::size_t{16});
+
+    image.Write(0x100000 - 4, data.data(), kLarge);  // data over the zeros, then zeros over the data
+    image.Write(0x100000, zeros.data(), zeros.size());
+    ASSERT_FALSE(image.Flush());
+    std::vector<unsigned char> expected(image.Length(), 0);
+    std::fill_n(expected.begin(), 4, 0x5A);
+    std::fill_n(expected.begin() + 0x100000 - 4, 4, 0x5A);
+    EXPECT_EQ(file.bytes, expected);
+
+    MemoryFile filled;
+    vbf::PositionedImage filledImage(filled, 0xEE);  // zeros are data where the fill is another byte
+    filledImage.Write(0, zeros.data(), zeros.size());
+    ASSERT_FALSE(filledImage.Flush());
+    EXPECT_EQ(filled.written, zeros.size());
+}
 
 }  // namespace

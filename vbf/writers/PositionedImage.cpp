@@ -25,9 +25,18 @@ void PositionedImage::WriteElsewhere(std::uint64_t offset, const unsigned char* 
         gatherStart_ = offset;
         covered_ = offset;
         Gather(offset, data, length);
+    } else if (fill_ == 0 && offset >= covered_ && AllZeros(data, length)) {
+        // Zeros past the end are a gap of zero fill: left to the file system, which makes a
+        // hole of it where it can (so that a block of zeros costs no disk); its last byte
+        // makes the file that long.
+        WriteThrough(offset + length - 1, data + length - 1, 1);
     } else {
         WriteThrough(offset, data, length);
     }
+}
+
+bool PositionedImage::AllZeros(const unsigned char* data, std::size_t length) {
+    return data[0] == 0 && std::memcmp(data, data + 1, length - 1) == 0;
 }
 
 void PositionedImage::WriteThrough(std::uint64_t offset, const unsigned char* data, std::size_t length) {

@@ -70,6 +70,7 @@ private:
     }
     // Starts gathering anew, or writes the piece through.
     void WriteElsewhere(std::uint64_t offset, const unsigned char* data, std::size_t length);
+    static bool AllZeros(const unsigned char* data, std::size_t length);
     void WriteThrough(std::uint64_t offset, const unsigned char* data, std::size_t length);
     // Makes [covered_, offset) the fill byte, or leaves it a gap of zeros.
     void FillUpTo(std::uint64_t offset);
