@@ -294,8 +294,8 @@ std::string CannotSetAside(const std::error_code& error) {
 }
 
 std::string SpanTooLarge(std::uint64_t first, std::uint64_t last) {
-    return "the data spans " + Hex(first, 8) + " to " + Hex(last, 8) +
-           ", more than 1 GiB for a binary at real addresses; use -f ihex, srec or split";
+    return "data at " + Hex(first, 8) + " and at " + Hex(last, 8) +
+           " lies more than 1 GiB apart, too far for a binary at real addresses; use -f ihex, srec or split";
 }
 
 std::string AddressTooHigh(std::string_view format) {

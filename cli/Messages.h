@@ -104,7 +104,8 @@ std::string CannotReadBlockFiles(const std::error_code& error);
 std::string BlockFilesPlacedUnlisted(const std::error_code& error);
 // "cannot set the blocks' data aside in a temporary file: <reason>"
 std::string CannotSetAside(const std::error_code& error);
-// The data, from `first` to `last`, is too wide for a binary at real addresses.
+// Data at `first` and at `last` lies too far apart for a binary at real addresses. The file is
+// refused as soon as its data passes the bound: more data may lie beyond either.
 std::string SpanTooLarge(std::uint64_t first, std::uint64_t last);
 // The data lies above what `format` can address.
 std::string AddressTooHigh(std::string_view format);
@@ -129,8 +130,9 @@ std::string CannotSearchFolder(const std::error_code& error);
 
 // Option errors: a usage error, followed by the usage.
 inline constexpr char kUsage[] =
-    "usage: vbf2bin [-o DIR | -O PATH] [-f FORMAT] [--fill BYTE] [--line-bytes N] [--no-verify] FILE...\n"
-    "       vbf2bin --info FILE...\n"
+    "usage: vbf2bin [-o DIR | -O PATH] [-f FORMAT] [--fill BYTE] [--line-bytes N] [--no-verify]\n"
+    "               [--memory-limit MiB] FILE...\n"
+    "       vbf2bin --info [--memory-limit MiB] FILE...\n"
     "Try 'vbf2bin --help' for more.\n";
 inline constexpr char kFileRequired[] = "FILE is required";
 inline constexpr char kEmptyOutput[] = "-O is empty; give the output's path, or - for standard output";

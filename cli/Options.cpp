@@ -25,11 +25,9 @@ unsigned char ParseByte(const std::string& text) {
     return static_cast<unsigned char>(*value);
 }
 
-// An argument that looks like an option and is none; a file may bear such a name, and is
-// then given with a folder in front. The arguments that the parser left over hold these and
-// "--", which ends the options.
-// The largest dictionary an LZMA stream can name is just under 4 GiB.
-constexpr unsigned kMostMemoryMiB = 4096;
+// The largest dictionary an LZMA stream can name is just under 4 GiB; its decoder needs a
+// little more.
+constexpr unsigned kMostMemoryMiB = 4096 + 64;
 
 // A number of MiB, written as the header writes numbers; in bytes.
 std::uint64_t ParseMemoryLimit(const std::string& text) {
@@ -40,6 +38,9 @@ std::uint64_t ParseMemoryLimit(const std::string& text) {
     return std::uint64_t{*value} << 20;
 }
 
+// An argument that looks like an option and is none; a file may bear such a name, and is
+// then given with a folder in front. The arguments that the parser left over hold these and
+// "--", which ends the options.
 void RefuseUnknownOptions(const CLI::App& app) {
     for (const std::string& unknown : app.remaining()) {
         if (unknown != "--") {

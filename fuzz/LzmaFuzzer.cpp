@@ -18,8 +18,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using vbf::Status;
 
-// Small, so that outputs pass it often and every run stays cheap.
-constexpr std::uint64_t kLimit = std::uint64_t{1} << 16;
+// More than the decoder's piece: a refusal comes after some pieces went on.
+constexpr std::uint64_t kLimit = std::uint64_t{1} << 20;
 constexpr std::uint64_t kMemoryLimit = std::uint64_t{16} << 20;
 
 class Collector : public vbf::DecodedSink {

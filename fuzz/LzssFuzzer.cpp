@@ -3,7 +3,8 @@
 // same data, in the same order, a sink that refuses stops it where it refuses, and a block
 // decoded after another decodes as it does alone.
 //
-// Input: a byte that sets the pieces' size, then the stored data.
+// Input: a byte that sets the pieces' size and how many times the rest is repeated (so that
+// the output runs over several of the decoder's pieces), then the stored data.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,8 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using vbf::Status;
 
-// Small, so that outputs pass it often and every run stays cheap.
-constexpr std::uint64_t kLimit = std::uint64_t{1} << 16;
+// More than the decoder's piece: a refusal comes after some pieces went on.
+constexpr std::uint64_t kLimit = std::uint64_t{1} << 20;
 
 class Collector : public vbf::DecodedSink {
 public:
@@ -45,7 +46,10 @@ Status DecodeBlock(vbf::BlockDecoder& decoder, const std::uint8_t* data, std::si
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const std::size_t piece = 1 + data[0] % 32;
-    ++data, --size;
+    Bytes stored;
+    for (unsigned copies = 1 + data[0] / 16; copies > 0; --copies) stored.insert(stored.end(), data + 1, data + size);
+    data = stored.data();
+    size = stored.size();
     const ReferenceDecoding expected = ReferenceLzss(data, size, kLimit);
 
     Collector sink;

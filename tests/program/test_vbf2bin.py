@@ -489,8 +489,8 @@ class CompressedTest(ProgramTest):
                 for fmt in ("bin", "image")}
         messages = {fmt: run.communicate(timeout=120) for fmt, run in runs.items()}
         self.assertEqual((runs["bin"].returncode, messages["bin"]), (1, (b"", (
-            b"vbf2bin: bomb.vbf: the data spans 0x00000000 to 0x4003FFFF, more than 1 GiB for a binary at real "
-            b"addresses; use -f ihex, srec or split\n"))))
+            b"vbf2bin: bomb.vbf: data at 0x00000000 and at 0x4003FFFF lies more than 1 GiB apart, too far for a "
+            b"binary at real addresses; use -f ihex, srec or split\n"))))
         self.assertEqual((runs["image"].returncode, messages["image"]),
                          (1, (b"", b"vbf2bin: bomb.vbf: block 1: the decoded data passes 4 GiB\n")))
         self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["bomb.vbf"])
@@ -593,8 +593,8 @@ class FormatsTest(ProgramTest):
         self.write("ecu.vbf", vbfgen.vbf([(0x00000000, b"\x01"), (0x40000000, b"\x02")]))
         status, out, err = self.run_program("-f", "bin", "ecu.vbf")
         self.assertEqual((status, out), (1, ""))
-        self.assertEqual(err, "vbf2bin: ecu.vbf: the data spans 0x00000000 to 0x40000000, more than 1 GiB for a binary"
-                              " at real addresses; use -f ihex, srec or split\n")
+        self.assertEqual(err, "vbf2bin: ecu.vbf: data at 0x00000000 and at 0x40000000 lies more than 1 GiB apart, too"
+                              " far for a binary at real addresses; use -f ihex, srec or split\n")
         self.assertEqual(self.images(), [])
 
     def test_data_past_0xffffffff_only_the_image_holds(self):

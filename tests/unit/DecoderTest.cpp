@@ -428,7 +428,7 @@ TEST(LzmaMemoryLimit, TellsWhatTheStreamNeedsAndDecodesUnderAHigherLimit) {
     EXPECT_EQ(FeedBlock(*decoder, stored, 0), Status::DecoderNeedsMoreMemory);
     EXPECT_GE(decoder->MemoryNeeded(), std::uint64_t{1} << 30);
     EXPECT_LT(decoder->MemoryNeeded(), std::uint64_t{1100} << 20);
-    // liblzma allocates the dictionary as the data needs it: the gigabyte is not taken.
+    // liblzma allocates the whole dictionary; the system takes its pages only as they are written.
     const Decoded raised = DecodeInPieces(Compression::Lzma, stored, 0, std::uint64_t{2} << 30);
     EXPECT_EQ(raised.status, Status::Ok);
     EXPECT_EQ(raised.out, kText);
@@ -476,7 +476,7 @@ TEST(BlockDecoders, StopWhenTheSinkRefuses) {
         Collector sink(300000);
         const auto decoder = vbf::MakeDecoder(compression, sink, vbf::kDecoderMemoryLimit);
         EXPECT_EQ(FeedBlock(*decoder, stored, 0), Status::DecodedTooLarge);
-        EXPECT_GT(sink.out.size(), std::size_t{0});  // more than one piece
+        EXPECT_GE(sink.out.size(), std::size_t{100000});  // the pieces before the refused one went on
         EXPECT_EQ(sink.out, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(sink.out.size())));
     }
 }
@@ -512,14 +512,29 @@ Bytes PlainLzssDecode(const Bytes& stored) {
     return out;
 }
 
-// Arbitrary bytes are LZSS data too: many pieces of output, every kind of token at every
-// place in them.
+// Arbitrary tokens, none of which ends the data: many pieces of output, every kind of token at
+// every place in them, copies reaching across the pieces' ends.
+Bytes RandomTokens(std::size_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    BitWriter bits;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (random() % 3 == 0) {
+            bits.Copy(1 + random() % 1023, random() % 16);
+        } else {
+            bits.Literal(static_cast<unsigned char>(random()));
+        }
+    }
+    return bits.bytes();
+}
+
 TEST(LzssArbitraryData, DecodesAsThePlainDecoderDoes) {
     for (unsigned seed = 1; seed <= 3; ++seed) {
-        const Bytes stored = RandomBytes(400000, seed);
+        const Bytes stored = RandomTokens(200000, seed);
+        const Bytes expected = PlainLzssDecode(stored);
+        ASSERT_GT(expected.size(), std::size_t{1} << 19);  // more than two pieces
         const Decoded result = Decode(Compression::Lzss, stored);
         EXPECT_EQ(result.status, Status::Ok);
-        EXPECT_EQ(result.out, PlainLzssDecode(stored));
+        EXPECT_EQ(result.out, expected);
     }
 }
 
