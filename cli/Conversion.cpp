@@ -114,7 +114,7 @@ bool Converter::WriteBlockFiles(const Input& input) {
         return false;
     }
     if (!blockFiles.Shape().InOrderApart()) {
-        WarnOfOverlaps(file, vbf::BlocksOf(input.source, stream));
+        WarnOfOverlaps(file, vbf::BlocksOf(input.source, stream, ReadingOf(input)));
     }
     return PutBlockFilesInPlace(file, writer);
 }
@@ -171,7 +171,8 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
         return false;
     }
     if (!shape.InOrderApart()) {
-        WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input.source, stream));
+        WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks)
+                                  : vbf::BlocksOf(input.source, stream, ReadingOf(input)));
     }
     if (places.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
         out = std::make_unique<InPlace>(output, options_.fill);
@@ -279,8 +280,7 @@ bool Converter::ReadAgain(const Input& input, const vbf::ContainerRead& first, v
 }
 
 vbf::ReadOptions Converter::ReadingOf(const Input& input) const {
-    vbf::ReadOptions reading;
-    reading.decoderMemoryLimit = options_.memoryLimit;
+    vbf::ReadOptions reading = ReadingOptions(options_);
     // Large stored blocks of a file may then be copied by the system, unread; an input kept
     // in a temporary file has been read whole already.
     if (!options_.verify && input.size && !input.kept) {

@@ -18,11 +18,6 @@
 
 namespace {
 
-constexpr const char* kReportedFields[] = {
-    "vbf_version", "sw_part_number", "sw_part_type", "data_format_identifier", "ecu_address",
-    "file_checksum",
-};
-
 const char* TrailerVerdict(const vbf::TrailerCheck& trailer) {
     if (trailer.trailerLength == 0) return kTrailerMissing;
     if (!trailer.Whole()) return kTrailerCut;
@@ -47,10 +42,8 @@ public:
 
     void HeaderEnds(std::string_view header, const vbf::DataFormat* format) override {
         Start();
-        for (const char* name : kReportedFields) {
-            if (const auto value = vbf::FindHeaderField(header, name)) {
-                out_ << "  " << name << " = " << EscapeControls(*value) << '\n';
-            }
+        for (const vbf::HeaderStatement& statement : vbf::ReadStatements(header)) {
+            out_ << "  " << EscapeControls(statement.name) << " = " << EscapeControls(statement.value) << '\n';
         }
         for (const std::string& repeated : RepeatedStatements(header)) {
             out_ << "  " << Warning(EscapeControls(repeated)) << '\n';
@@ -148,7 +141,7 @@ void PrintOverlaps(std::ostream& out, const std::optional<std::vector<vbf::DataB
 }  // namespace
 
 InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator,
-                       std::uint64_t memoryLimit) {
+                       const vbf::ReadOptions& reading) {
     const bool standardInput = file == "-";
     const std::filesystem::path path = std::filesystem::u8path(file);
     std::error_code error;
@@ -164,8 +157,6 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     const bool once = standardInput || !std::filesystem::is_regular_file(path, error);
     std::deque<vbf::Extent> extents;
     InfoPrinter printer(out, separator + EscapeControls(file) + "\n", once ? &extents : nullptr);
-    vbf::ReadOptions reading;
-    reading.decoderMemoryLimit = memoryLimit;
     const vbf::ContainerRead stream = vbf::ReadContainer(input, printer, reading);
     const std::optional<std::string> refusal = ReadingRefusal(stream);
     if (!printer.Started() && (stream.status == vbf::Status::ReadFailed || stream.status == vbf::Status::EmptyFile)) {
@@ -180,7 +171,7 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
         out << "  " << Warning(TrailingBytes(stream.trailingBytes)) << '\n';
     }
     if (printer.Overlapping()) {
-        PrintOverlaps(out, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, stream));
+        PrintOverlaps(out, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, stream, reading));
     }
     printer.PrintImage();
     if (refusal) {

@@ -2,9 +2,10 @@
 // The --info report of one input, printed as the input is read: what its header says, its
 // data format, every block it could read with its checksums, the file checksum, the overlaps
 // and the image it gives, and why it would be refused.
-#include <cstdint>
 #include <iosfwd>
 #include <string>
+
+#include "vbf/format/ContainerReader.h"
 
 struct InfoOutcome {
     bool printed = false;   // a report was printed: the file could be read
@@ -12,6 +13,6 @@ struct InfoOutcome {
 };
 
 // Reads `file` ("-": standard input) and prints its report on `out`, `separator` first; says
-// on stderr instead why nothing of it could be read. A decoder may take `memoryLimit` bytes.
+// on stderr instead why nothing of it could be read. The file is read as `reading` says.
 InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator,
-                       std::uint64_t memoryLimit);
+                       const vbf::ReadOptions& reading);

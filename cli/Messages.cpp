@@ -126,12 +126,12 @@ std::string ScanRefusal(vbf::Status status, std::size_t passed, const std::optio
         return CutBlockRefusal(passed, *cut);
     }
     switch (status) {
-    case vbf::Status::HeaderNotFound: return NotVbf(kNoHeaderEnd);
+    case vbf::Status::HeaderNotFound: return NotVbf(kNoHeader);
+    case vbf::Status::HeaderUnclosed: return NotVbf(kHeaderUnclosed);
     case vbf::Status::HeaderTooLong:
         return NotVbf("no header ends within its first " + std::to_string(vbf::kLongestHeader >> 20) + " MiB");
     case vbf::Status::NotVbf: return NotVbf(kNoVbfInHeader);
     case vbf::Status::NoDataBlocks: return kNoDataBlocks;
-    case vbf::Status::HeaderEndsFile: return NotVbf(kHeaderEndIsLastByte);
     case vbf::Status::BlockPastEnd: return OfBlock(passed, kDataPastEnd);
     default: return OfBlock(passed, kOutsideImage);
     }

@@ -34,10 +34,9 @@ inline constexpr char kEmptyFile[] = "the file is empty";
 inline constexpr char kNoDataBlocks[] = "no data block follows the header";
 inline constexpr char kFileChanged[] = "the file changed while it was read; read it again when nothing writes it";
 // Said as "not a VBF file: <why>".
-inline constexpr char kNoHeaderEnd[] = "no line starting with \"}\" ends a header";
+inline constexpr char kNoHeader[] = "no header in braces (header { ... }) is found";
+inline constexpr char kHeaderUnclosed[] = "the header's braces never close";
 inline constexpr char kNoVbfInHeader[] = "the header does not hold \"vbf\"";
-inline constexpr char kHeaderEndIsLastByte[] =
-    "the \"}\" that would end its header is its last byte, so no data block follows";
 // Said of a block as "block 2: <what>".
 inline constexpr char kDataPastEnd[] = "its data runs past the end of the file";
 inline constexpr char kOutsideImage[] = "it lies outside the image";

@@ -76,6 +76,13 @@ void CheckCombinations(const Options& options, const CLI::App& app) {
 
 }  // namespace
 
+vbf::ReadOptions ReadingOptions(const Options& options) {
+    vbf::ReadOptions reading;
+    reading.headerEnd = vbf::HeaderEnd::BracesClose;
+    reading.decoderMemoryLimit = options.memoryLimit;
+    return reading;
+}
+
 ParsedOptions ParseOptions(int argc, char** argv) {
     CLI::App app("Converts VBF containers into flat images, real-address binaries, Intel HEX, S-records or one\n"
                  "file per block.",

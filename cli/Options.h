@@ -9,6 +9,7 @@
 
 #include "cli/Formats.h"
 #include "vbf/codecs/Decoders.h"
+#include "vbf/format/ContainerReader.h"
 
 // The options that take a value. Written apart from it (-o DIR, not -oDIR or --output-dir=DIR),
 // the value is the next argument, whatever it looks like.
@@ -35,3 +36,7 @@ struct ParsedOptions {
     int exitStatus = 0;
 };
 ParsedOptions ParseOptions(int argc, char** argv);
+
+// How vbf2bin reads every file: the header as its braces say, the data decoded within the
+// run's memory limit, and verified.
+vbf::ReadOptions ReadingOptions(const Options& options);

@@ -68,7 +68,7 @@ int ForEachFile(const std::vector<std::string>& files, Work work) {
 int ReportFiles(const Options& options) {
     std::string separator;  // between reports
     return ForEachFile(options.files, [&](const std::string& file) {
-        const InfoOutcome outcome = ReportInfo(std::cout, file, separator, options.memoryLimit);
+        const InfoOutcome outcome = ReportInfo(std::cout, file, separator, ReadingOptions(options));
         if (outcome.printed) {
             separator = "\n";
         }

@@ -87,15 +87,21 @@ class ConvertTest(ProgramTest):
              "vbf2bin: ecu.vbf: warning: block 1 at 0x00000010: the file ends inside its trailer; not checked\n"),
             ("missing file", "ecu.vbf", None, "cannot open: No such file or directory", ""),
             ("empty file", "ecu.vbf", b"", "the file is empty", ""),
-            ("no header end", "ecu.vbf", b"vbf_version = 2.6;\nheader { }",
-             'not a VBF file: no line starting with "}" ends a header', ""),
+            ("no header in braces", "ecu.vbf", b"vbf_version = 2.6;\nsw_part_type = EXE;\n}\n",
+             "not a VBF file: no header in braces (header { ... }) is found", ""),
+            ("braces that never close", "ecu.vbf",
+             HEADER.replace(b"erase = {", b"erase = {{") + vbfgen.block(0x10, b"\x77"),
+             "not a VBF file: the header's braces never close", ""),
+            ("a list over several lines, header and { apart", "ecu.vbf",
+             b"vbf_version = 2.6;\r\n// Created by a packer {\r\nheader\r\n{\r\n  erase = {\r\n    { 0x10, 0x20 },\r\n"
+             b"    { 0x40, 0x20 }\r\n};\r\n  sw_signature = { \"ab}\", \"cd\" };\r\n}" + vbfgen.block(0x10, b"\x77"),
+             bytes(0x10) + b"\x77", ""),
             ("no signature", "ecu.vbf", HEADER.replace(b"vbf", b"VBF") + vbfgen.block(0, b"\x01"),
              'not a VBF file: the header does not hold "vbf"', ""),
             ("no data block", "ecu.vbf", HEADER + b"\x00" * 8, NO_BLOCKS, ""),
             ("block past the end", "ecu.vbf", HEADER + struct.pack(">II", 0, 100) + b"\x01\x02",
              "block 1 at 0x00000000: its data runs past the end of the file (100 bytes declared, 2 present)", ""),
-            ("a header that ends the file", "ecu.vbf", HEADER,
-             'not a VBF file: the "}" that would end its header is its last byte, so no data block follows', ""),
+            ("a header that ends the file", "ecu.vbf", HEADER, NO_BLOCKS, ""),
             ("an empty block above the data", "ecu.vbf", vbfgen.vbf(EMPTY_ON_TOP), image_of(EMPTY_ON_TOP), ""),
             ("an empty block alone", "ecu.vbf", vbfgen.vbf([(0x1000, b"")]), bytes(0x1000), ""),
             ("an empty last block with its trailer cut", "ecu.vbf",
@@ -795,13 +801,15 @@ class InfoTest(ProgramTest):
 
         header_end = content.index(b"\n}") + 2
         checksum = vbfgen.crc32(content[header_end:])
-        self.assertEqual(out.splitlines()[:7], [
+        self.assertEqual(out.splitlines()[:9], [
             "ecu.vbf",
             "  vbf_version = 2.6",
             '  sw_part_number = "32218870AA"',
             "  sw_part_type = EXE",
             "  data_format_identifier = 0x00",
             "  ecu_address = 0x7A1",
+            "  frame_format = CAN_STANDARD",
+            "  erase = { { 0x00020000, 0x00008000 } }",
             f"  file_checksum = 0x{checksum:08X}",
         ])
         crcs = [f"0x{vbfgen.crc16_ccitt_false(data):04X}" for _, data in blocks]
@@ -867,6 +875,24 @@ class InfoTest(ProgramTest):
                          f"file checksum: CRC-32 0x{checksum:08X}, file_checksum {checksum}: ok")
         self.assertIn("  data format: 0, stored", out.splitlines())
 
+    def test_every_statement_in_file_order_each_on_one_line(self):
+        """Lists over several lines, lists of strings, header and { apart, CRLF lines: each
+        statement is printed with its value on one line, each run of blanks one space."""
+        header = (b"vbf_version = 2.6;\r\n// Created by a packer\r\nheader\r\n{\r\n"
+                  b"  sw_version = \"1.0  beta\";\r\n  erase = {\r\n    {0x800C0000,0x00540000},\r\n"
+                  b"    { 0x80000000, /* boot */ 0x10 }\r\n  };\r\n"
+                  b"  sw_signature_dev = {\r\n    \"A1B2\",\r\n    \"C3{D4\"\r\n  };\r\n  call = 0x80000000;\r\n}")
+        self.write("ecu.vbf", header + vbfgen.block(0, b"\x01"))
+        status, out, err = self.run_program("--info", "ecu.vbf")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out.splitlines()[1:6], [
+            "  vbf_version = 2.6",
+            '  sw_version = "1.0  beta"',
+            "  erase = { {0x800C0000,0x00540000}, { 0x80000000, 0x10 } }",
+            '  sw_signature_dev = { "A1B2", "C3{D4" }',
+            "  call = 0x80000000",
+        ])
+
     def test_fields_only_as_statements(self):
         header = (b"// file_checksum = 0x12345678;\nvbf_version = 2.6;\nheader {\n"
                   b'  sw_part_number = "A;B"; // sw_part_type = EXE;\n  ecu_address=0x7A1 ;\n'
@@ -874,8 +900,9 @@ class InfoTest(ProgramTest):
         self.write("ecu.vbf", header + vbfgen.block(0, b"\x01"))
         status, out, _ = self.run_program("--info", "ecu.vbf")
         self.assertEqual(status, 0)
-        self.assertEqual(out.splitlines()[1:6], ["  vbf_version = 2.6", '  sw_part_number = "A;B"',
-                                                 "  ecu_address = 0x7A1", "  data format: 0x00, stored",
+        self.assertEqual(out.splitlines()[1:7], ["  vbf_version = 2.6", '  sw_part_number = "A;B"',
+                                                 "  ecu_address = 0x7A1", "  sw_part_type_extra = X",
+                                                 "  data format: 0x00, stored",
                                                  "  block  file offset  address"
                                                  "     image offset      length  trailer  computed"])
         self.assertTrue(self.line(out, "file checksum:").endswith("file_checksum absent"))

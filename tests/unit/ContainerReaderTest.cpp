@@ -284,6 +284,31 @@ TEST(ContainerReaderTest, CompressedBlocksDecodeAsTheyAreRead) {
     EXPECT_LT(refusing.data[0].size(), (std::size_t{1} << 20) + (std::size_t{1} << 19));
 }
 
+// The header read as its braces say ends where they close, a comment full of braces longer
+// than the reader's buffer read over; a header that opens none is not found, and one whose
+// braces never close is told apart. From a file and from memory alike.
+TEST(ContainerReaderTest, TheHeaderAsItsBracesSay) {
+    const std::string header = "vbf_version = 2.6;\n/* " + std::string(std::size_t{600} << 10, '}') +
+                               " */\nheader\n{\n  erase = {\n    { 0x10, 0x2 }\n  };\n}";
+    struct Case { std::string content; vbf::Status status; std::size_t headerLength; };
+    vbf::ReadOptions byBraces;
+    byBraces.headerEnd = vbf::HeaderEnd::BracesClose;
+    for (const Case& c : {Case{header + Block(0x10, "ab"), vbf::Status::Ok, header.size()},
+                          Case{"vbf;\nheader {\n x = 1;\n" + Block(0x10, "ab"), vbf::Status::HeaderUnclosed, 0},
+                          Case{"vbf;\n}" + Block(0x10, "ab"), vbf::Status::HeaderNotFound, 0}}) {
+        const vbf::ContainerRead fromFile = Stream(c.content, byBraces);
+        CountingHandler handler;
+        const vbf::ContainerRead fromMemory = vbf::ReadContainer(InMemory(c.content), handler, byBraces);
+        for (const vbf::ContainerRead* reading : {&fromFile, &fromMemory}) {
+            EXPECT_EQ(reading->status, c.status) << c.content.substr(0, 40);
+            if (c.status == vbf::Status::Ok) {
+                EXPECT_EQ(reading->header.size(), c.headerLength);
+                EXPECT_EQ(reading->blocks, 1u);
+            }
+        }
+    }
+}
+
 TEST(ContainerReaderTest, ACutBlockTellsItsDeclaredAndPresentLengths) {
     const vbf::ContainerRead stream = Stream(kHeader + Block(0x10, "ab") + BE32(0x2000) + BE32(100) + "xyz");
     EXPECT_EQ(stream.status, vbf::Status::BlockPastEnd);

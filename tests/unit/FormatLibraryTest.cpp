@@ -97,8 +97,35 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"CommentMarkInQuotes", "sw = \"//x\"; file_checksum = 0x3;", "file_checksum", "0x3"},
         FieldCase{"LongerNameIsAnother", "sw_part_type_extra = X;", "sw_part_type", std::nullopt},
         FieldCase{"NameInAValue", "a = sw_part_type = X;", "sw_part_type", std::nullopt},
-        FieldCase{"FirstStatementWins", "x = 1; x = 2;", "x", "1"}),
+        FieldCase{"FirstStatementWins", "x = 1; x = 2;", "x", "1"},
+        FieldCase{"AListOverSeveralLines", "erase = {\r\n  { 0x1,\r\n    0x2 }\r\n};", "erase", "{ { 0x1, 0x2 } }"},
+        FieldCase{"BracesInQuotesAreText", "s = { \"a}\", \"{b\" }; x = 1;", "s", "{ \"a}\", \"{b\" }"},
+        FieldCase{"AStatementAfterAListOfStrings", "s = { \"a}\", \"{b\" }; x = 1;", "x", "1"},
+        FieldCase{"HeaderAndBraceApart", "header\n{\n  x = 1;\n}", "x", "1"},
+        FieldCase{"ABraceInAComment", "// {\nheader { /* } */ x = 1; }", "x", "1"},
+        FieldCase{"BlanksInQuotesKept", "s = \"a  b\";", "s", "\"a  b\""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where the header ends as its braces say: right after the "}" that closes the first block
+// opened at the top level.
+TEST(HeaderScannerTest, EndsWhereTheFirstBlockCloses) {
+    struct Case { std::string text; std::size_t end; bool opened; };  // end: 0 for none
+    const std::string list = "vbf_version = 2.6;\nheader {\n erase = {\n {1,2}\n};\n}";
+    const std::string quoted = "header { s = \"}\"; // }\n /* } */ }";
+    for (const Case& c : {Case{list + "XYZ}", list.size(), true},
+                          Case{quoted + "}", quoted.size(), true},
+                          Case{"a = 1; } header { }}", 19, true},
+                          Case{"header { x = { 1;\n}", 0, true},
+                          Case{"no braces at all;\n}", 0, false}}) {
+        vbf::HeaderScanner scanner;
+        std::size_t end = 0;
+        for (std::size_t i = 0; i < c.text.size() && end == 0; ++i) {
+            if (scanner.Take(c.text[i])) end = i + 1;
+        }
+        EXPECT_EQ(end, c.end) << c.text;
+        EXPECT_EQ(scanner.Opened(), c.opened) << c.text;
+    }
+}
 
 TEST(FindHeaderFieldsTest, EveryStatementInOrderAndNoOther) {
     struct Case { std::string header; std::vector<std::string> values; };

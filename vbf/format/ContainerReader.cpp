@@ -106,21 +106,14 @@ private:
     bool skipped_ = false;
 };
 
+// Just after the first line feed and "}" that starts at one of the first `candidates` of
+// `bytes` (and ends within them), or 0 where none does.
 std::size_t EndOfFirstLineStartingWithBrace(const unsigned char* bytes, std::size_t candidates) {
     for (std::size_t i = 0; i < candidates; ++i) {
         const void* found = std::memchr(bytes + i, kHeaderTerminator[0], candidates - i);
         if (!found) break;
         i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
         if (CountMismatches(bytes + i, kHeaderTerminator, 2) == 0) return i + 2;
-    }
-    return 0;
-}
-
-// Where `rule` ends the header in `bytes`, searching a terminator that starts at one of the
-// first `candidates` of them (and ends within them): just after it, or 0 where none does.
-std::size_t EndOfHeader(HeaderEnd rule, const unsigned char* bytes, std::size_t candidates) {
-    switch (rule) {
-    case HeaderEnd::FirstLineStartingWithBrace: return EndOfFirstLineStartingWithBrace(bytes, candidates);
     }
     return 0;
 }
@@ -146,21 +139,46 @@ public:
     }
 
 private:
+    bool FindHeader() {
+        return options_.headerEnd == HeaderEnd::BracesClose ? FindHeaderByBraces() : FindHeaderByLine();
+    }
+
+    // The header runs up to the "}" that closes its braces: every byte is read once, by the
+    // scanner, until it says so.
+    bool FindHeaderByBraces() {
+        HeaderScanner scanner;
+        for (;;) {
+            const std::size_t available = in_.Fill(kReadSize);
+            if (available == 0) {
+                result_.status = in_.Total() == 0  ? Status::EmptyFile
+                                 : scanner.Opened() ? Status::HeaderUnclosed
+                                                    : Status::HeaderNotFound;
+                return false;
+            }
+            const char* const bytes = reinterpret_cast<const char*>(in_.Data());
+            std::size_t taken = 0;
+            bool ended = false;
+            while (taken < available && !ended) ended = scanner.Take(bytes[taken++]);
+            if (!TakeHeader(taken)) return false;
+            if (ended) return CheckHeader();
+        }
+    }
+
     // The header runs up to a line feed and "}" that at least one more byte follows; a file
     // that ends right after such a "}" is told apart, its header read, for what it says.
-    bool FindHeader() {
+    bool FindHeaderByLine() {
         std::string& header = result_.header;
         for (;;) {
             const std::size_t available = in_.Fill(kReadSize);
             const unsigned char* const bytes = in_.Data();
             // Up to here a terminator has a byte after it.
             const std::size_t candidates = available >= 3 ? available - 2 : 0;
-            if (const std::size_t end = EndOfHeader(options_.headerEnd, bytes, candidates)) {
+            if (const std::size_t end = EndOfFirstLineStartingWithBrace(bytes, candidates)) {
                 return TakeHeader(end) && CheckHeader();
             }
             if (in_.Ended()) {
                 // The one place left where a terminator could start ends it with the file.
-                if (available >= 2 && EndOfHeader(options_.headerEnd, bytes, available - 1) == available) {
+                if (available >= 2 && EndOfFirstLineStartingWithBrace(bytes, available - 1) == available) {
                     if (TakeHeader(available)) {
                         result_.headerEndsFile = true;
                         result_.status = AnnounceHeader() ? Status::HeaderEndsFile : Status::NotVbf;

@@ -117,6 +117,10 @@ enum class HeaderEnd : std::uint8_t {
     // first line that starts with "}". A file whose only such "}" is its last byte has no
     // header (HeaderEndsFile).
     FirstLineStartingWithBrace,
+    // Right after the "}" that closes the first block opened at the top level (`header {`),
+    // braces counted outside quotes and comments (HeaderScanner). A header that opens none is
+    // not found (HeaderNotFound); one whose braces never close, HeaderUnclosed.
+    BracesClose,
 };
 
 struct ReadOptions {

@@ -19,65 +19,112 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-std::optional<std::string> AssignedValue(std::string_view statement, std::string_view name) {
-    statement = Trim(statement);
-    if (statement.substr(0, name.size()) != name) {
-        return std::nullopt;
-    }
-    statement = Trim(statement.substr(name.size()));
-    if (statement.empty() || statement.front() != '=') {
-        return std::nullopt;  // a longer name that starts with this one, or no assignment
-    }
-    return std::string(Trim(statement.substr(1)));
-}
-
-// Calls `visit` with the text of each statement in turn, comments left out, until it
-// returns true.
-template <class Visit>
-void ForEachStatement(std::string_view header, Visit visit) {
-    std::string statement;  // the text of the statement being read
-    bool quoted = false;
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        const char c = header[i];
-        const char next = i + 1 < header.size() ? header[i + 1] : '\0';
-        if (quoted || c == '"') {
-            quoted = quoted ? c != '"' : true;
-            statement += c;
-        } else if (c == '/' && next == '/') {
-            i = std::min(header.find('\n', i), header.size()) - 1;
-        } else if (c == '/' && next == '*') {
-            i = std::min(header.find("*/", i + 2), header.size() - 2) + 1;
-            statement += ' ';
-        } else if (c == ';' || c == '{' || c == '}') {
-            if (visit(std::string_view(statement))) {
-                return;
-            }
-            statement.clear();
-        } else {
-            statement += c;
-        }
-    }
-}
+bool IsBlank(char c) { return kBlanks.find(c) != std::string_view::npos; }
 
 }  // namespace
 
+bool HeaderScanner::Take(char c) {
+    switch (mode_) {
+    case Mode::String:
+        text_ += c;
+        if (c == '"') mode_ = Mode::Code;
+        return false;
+    case Mode::LineComment:
+        if (c == '\n') {
+            mode_ = Mode::Code;
+            Blank();
+        }
+        return false;
+    case Mode::BlockComment:
+        if (star_ && c == '/') {
+            mode_ = Mode::Code;
+            Blank();
+        }
+        star_ = c == '*';
+        return false;
+    case Mode::Code: break;
+    }
+    if (slash_) {
+        slash_ = false;
+        if (c == '/' || c == '*') {
+            mode_ = c == '/' ? Mode::LineComment : Mode::BlockComment;
+            star_ = false;
+            return false;
+        }
+        text_ += '/';
+    }
+    if (c == '{' || c == '}') return TakeBrace(c);
+    TakeCode(c);
+    return false;
+}
+
+void HeaderScanner::TakeCode(char c) {
+    if (c == '/') {
+        slash_ = true;
+    } else if (c == '"') {
+        mode_ = Mode::String;
+        text_ += c;
+    } else if (IsBlank(c)) {
+        Blank();
+    } else if (c == ';' && listDepth_ == 0) {
+        EndStatement();
+    } else if (c == '=' && !inValue_) {
+        name_ = std::string(Trim(text_));
+        text_.clear();
+        inValue_ = true;
+    } else {
+        text_ += c;
+    }
+}
+
+bool HeaderScanner::TakeBrace(char c) {
+    if (inValue_ && (c == '{' || listDepth_ > 0)) {  // a list, part of the value
+        listDepth_ += c == '{' ? 1 : -1;
+        text_ += c;
+        return false;
+    }
+    EndStatement();  // a block's name, or a statement that its block's end ends
+    if (c == '{') {
+        opened_ = opened_ || blockDepth_ == 0;
+        ++blockDepth_;
+        return false;
+    }
+    if (blockDepth_ == 0) return false;  // closes nothing
+    return --blockDepth_ == 0;
+}
+
+void HeaderScanner::Blank() {
+    if (!text_.empty() && text_.back() != ' ') text_ += ' ';
+}
+
+void HeaderScanner::EndStatement() {
+    if (inValue_ && !name_.empty()) {
+        statements_.push_back({name_, std::string(Trim(text_))});
+    }
+    name_.clear();
+    text_.clear();
+    inValue_ = false;
+    listDepth_ = 0;
+}
+
+std::vector<HeaderStatement> ReadStatements(std::string_view header) {
+    HeaderScanner scanner;
+    for (const char c : header) scanner.Take(c);
+    return scanner.Statements();
+}
+
 std::optional<std::string> FindHeaderField(std::string_view header, std::string_view name) {
-    std::optional<std::string> value;
-    ForEachStatement(header, [&](std::string_view statement) {
-        value = AssignedValue(statement, name);
-        return value.has_value();
-    });
-    return value;
+    for (HeaderStatement& statement : ReadStatements(header)) {
+        if (statement.name == name) return std::move(statement.value);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> FindHeaderFields(std::string_view header, std::string_view name) {
     std::vector<std::string> values;
-    ForEachStatement(header, [&](std::string_view statement) {
-        if (auto value = AssignedValue(statement, name)) {
-            values.push_back(std::move(*value));
-        }
-        return false;
-    });
+    for (HeaderStatement& statement : ReadStatements(header)) {
+        if (statement.name == name) values.push_back(std::move(statement.value));
+    }
     return values;
 }
 

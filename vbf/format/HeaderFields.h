@@ -9,10 +9,52 @@
 
 namespace vbf {
 
-// The value of the first statement that assigns `name`, as written (quotes kept, blanks
-// around it dropped). Statements end at ";" and at braces outside quotes; `//` and `/* */`
-// comments are not read, so a name inside a comment or another value is not taken for the
-// field, and several statements may share a line.
+// A statement `name = value;` of a header. The value is as written, on one line: comments
+// left out, each run of blanks outside quotes one space, quotes kept; a list in braces, nested
+// or not, is a value like any other.
+struct HeaderStatement {
+    std::string name;
+    std::string value;
+};
+
+// Reads a header a byte at a time, as its braces say: statements at any depth, blocks
+// `name { ... }` (`header` and `{` may stand on separate lines), lists in braces as values.
+// Braces, semicolons and "=" inside double quotes or `//` and `/* */` comments are text.
+class HeaderScanner {
+public:
+    // Takes the next byte; true when it is the "}" that closes the first block opened at the
+    // top level: the header ends with it.
+    bool Take(char c);
+    // A block has opened at the top level.
+    bool Opened() const { return opened_; }
+    // The statements taken so far, in the header's order.
+    const std::vector<HeaderStatement>& Statements() const { return statements_; }
+
+private:
+    enum class Mode : std::uint8_t { Code, String, LineComment, BlockComment };
+    void TakeCode(char c);
+    bool TakeBrace(char c);
+    void Blank();
+    void EndStatement();
+
+    Mode mode_ = Mode::Code;
+    bool slash_ = false;  // a "/" in code, which may start a comment
+    bool star_ = false;   // a "*" in a block comment, which may end it
+    bool opened_ = false;
+    int blockDepth_ = 0;
+    int listDepth_ = 0;      // of the value being read
+    bool inValue_ = false;   // "=" was taken in this statement
+    std::string name_;
+    std::string text_;       // of the statement: its name, then its value
+    std::vector<HeaderStatement> statements_;
+};
+
+// Every statement of a header, in its order.
+std::vector<HeaderStatement> ReadStatements(std::string_view header);
+
+// The value of the first statement that assigns `name`, as ReadStatements gives it: a name
+// inside a comment or another value is not taken for the field, and several statements may
+// share a line.
 std::optional<std::string> FindHeaderField(std::string_view header, std::string_view name);
 // The values of every statement that assigns `name`, in the header's order, as written; the
 // first is the one that counts.

@@ -9,6 +9,7 @@ enum class Status : std::uint8_t {
     // The container
     HeaderNotFound,     // no line starting with "}" ends the header
     HeaderTooLong,      // no header ends within the longest that the reading allows
+    HeaderUnclosed,     // the header's braces never close
     HeaderEndsFile,     // the "}" that would end the header is the file's last byte
     NotVbf,             // "vbf" is not in the header
     NoDataBlocks,       // nothing follows the header that could be a block

@@ -143,13 +143,14 @@ std::error_code SetAsideHandler::WritePart(const BlockPart& part, BlockWriter& w
     return {};
 }
 
-std::optional<std::vector<DataBlock>> BlocksOf(const ContainerSource& input, const ContainerRead& first) {
+std::optional<std::vector<DataBlock>> BlocksOf(const ContainerSource& input, const ContainerRead& first,
+                                               const ReadOptions& reading) {
     if (input.Rewind()) {
         return std::nullopt;
     }
     std::deque<Extent> extents;
     PlacingHandler places(/*realAddresses=*/true, &extents);
-    const ContainerRead stream = ReadContainer(input, places);
+    const ContainerRead stream = ReadContainer(input, places, reading);
     if (stream.status != first.status || stream.blocks != first.blocks || stream.decodeStatus != first.decodeStatus) {
         return std::nullopt;  // the file changed or could not be read
     }

@@ -162,8 +162,9 @@ std::vector<DataBlock> AllBlocks(const std::deque<Extent>& extents, std::size_t 
 
 // Every block of a container at its stored address with the length of its data (the data
 // itself not kept), read again from the start of `input`, which gave `first` when it was read
-// before; none when it cannot be read again, or reads otherwise.
-std::optional<std::vector<DataBlock>> BlocksOf(const ContainerSource& input, const ContainerRead& first);
+// before with `reading`; none when it cannot be read again, or reads otherwise.
+std::optional<std::vector<DataBlock>> BlocksOf(const ContainerSource& input, const ContainerRead& first,
+                                               const ReadOptions& reading);
 
 // Each block's data into a file of its own as it passes, and where the blocks lie.
 class BlockFilesHandler : public BlockHandler {
