@@ -300,7 +300,7 @@ bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& 
     }
     WarnOfTrailingBytes(file, stream.trailingBytes);
     WarnOfRepeatedStatements(file, stream.header);
-    return AcceptChecksums(file, stream.trailerProblems, stream.fileChecksum);
+    return AcceptChecksums(file, stream);
 }
 
 void Converter::WarnOfRepeatedStatements(const std::string& file, std::string_view header) const {
@@ -352,8 +352,9 @@ bool Converter::AcceptRereading(const std::string& file, const vbf::ContainerRea
     return false;
 }
 
-bool Converter::AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,
-                                const std::optional<vbf::FileChecksumCheck>& fileChecksum) const {
+bool Converter::AcceptChecksums(const std::string& file, const vbf::ContainerRead& stream) const {
+    const std::vector<vbf::TrailerCheck>& trailers = stream.trailerProblems;
+    const std::optional<vbf::FileChecksumCheck>& fileChecksum = stream.fileChecksum;
     for (const std::string& unchecked : UncheckedTrailers(trailers)) {
         Complain(file, Warning(unchecked));
     }
@@ -367,10 +368,20 @@ bool Converter::AcceptChecksums(const std::string& file, const std::vector<vbf::
     if (uncheckable) {
         Complain(file, finding(*uncheckable));
     }
-    if (!options_.verify || (mismatches.empty() && !uncheckable)) {
+    const std::vector<std::string> tableFindings =
+        stream.verification ? VerificationFindings(*stream.verification) : std::vector<std::string>();
+    for (const std::string& tableFinding : tableFindings) {
+        Complain(file, finding(tableFinding));
+    }
+    if (stream.verificationUnchecked) {
+        Complain(file, Warning(kTableNotChecked));
+    }
+    if (!options_.verify || (mismatches.empty() && !uncheckable && tableFindings.empty())) {
         return true;
     }
-    Complain(file, NotConverted(mismatches.empty() ? kDataUnverifiable : kDataMismatchesChecksums));
+    Complain(file, NotConverted(!mismatches.empty() ? kDataMismatchesChecksums
+                                : uncheckable       ? kDataUnverifiable
+                                                    : kDataMismatchesTable));
     return false;
 }
 

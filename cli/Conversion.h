@@ -68,9 +68,9 @@ private:
     // Whether the run's format places data at real addresses, not image offsets.
     bool RealAddresses() const { return !AtImageOffsets(options_.format->route); }
 
-    // Reports the checksums that do not hold; whether the file may still be converted.
-    bool AcceptChecksums(const std::string& file, const std::vector<vbf::TrailerCheck>& trailers,
-                         const std::optional<vbf::FileChecksumCheck>& fileChecksum) const;
+    // Reports the checksums and the verification table's findings that do not hold; whether
+    // the file may still be converted.
+    bool AcceptChecksums(const std::string& file, const vbf::ContainerRead& stream) const;
     // The overlaps among `blocks`, at their stored addresses (none: they could not be found
     // again), and what the format makes of them.
     void WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const;

@@ -174,16 +174,26 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
         PrintOverlaps(out, once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, stream, reading));
     }
     printer.PrintImage();
+    if (stream.verification) {
+        const bool isSigned = vbf::FindHeaderField(stream.header, "sw_signature") ||
+                              vbf::FindHeaderField(stream.header, "sw_signature_dev");
+        for (const std::string& line : VerificationReport(*stream.verification, isSigned)) {
+            out << "  " << EscapeControls(line) << '\n';
+        }
+    }
     if (refusal) {
         out << "  " << Refused(EscapeControls(*refusal)) << '\n';
         return {true, false};
     }
     const bool matches = ChecksumMismatches(stream.trailerProblems, stream.fileChecksum).empty();
     const auto uncheckable = stream.fileChecksum ? UncheckableFileChecksum(*stream.fileChecksum) : std::nullopt;
+    const bool tableHolds = !stream.verification || stream.verification->Holds();
     if (!matches) {
         out << "  " << Refused(ConvertsAnyway(kChecksumDiffers)) << '\n';
     } else if (uncheckable) {
         out << "  " << Refused(ConvertsAnyway(EscapeControls(*uncheckable))) << '\n';
+    } else if (!tableHolds) {
+        out << "  " << Refused(ConvertsAnyway(kDataMismatchesTable)) << '\n';
     }
-    return {true, matches && !uncheckable};
+    return {true, matches && !uncheckable && tableHolds};
 }

@@ -232,6 +232,98 @@ std::optional<std::string> UncheckableFileChecksum(const vbf::FileChecksumCheck&
 
 std::string ChecksumMismatch(const std::string& mismatch) { return "checksum mismatch: " + mismatch; }
 
+namespace {
+
+std::string TableProblemText(const vbf::VerificationCheck& check) {
+    const vbf::VerificationStatements& said = check.statements;
+    switch (check.problem) {
+    case vbf::TableProblem::None: break;
+    case vbf::TableProblem::StartUnreadable: return "verification_block_start " + said.start + " is not a number";
+    case vbf::TableProblem::LengthUnreadable: return "verification_block_length is absent or not a number";
+    case vbf::TableProblem::NoTableBlock: return "verification_block_start " + said.start + " names no block";
+    case vbf::TableProblem::TableCut:
+        return "the verification table's block holds fewer than the " + std::to_string(*said.length) +
+               " bytes of verification_block_length";
+    case vbf::TableProblem::UnknownFormat:
+        return "the verification table's format " + Hex(check.format, 4) +
+               " is not known here (0x0000: SHA-256 with RSA-2048)";
+    case vbf::TableProblem::CountDoesNotFit:
+        return "the verification table's count of entries does not fit verification_block_length " +
+               std::to_string(*said.length) + " (4 bytes and 40 an entry)";
+    }
+    return {};
+}
+
+std::string EntryFinding(const vbf::TableEntry& entry) {
+    const std::string listed = Hex(entry.address, 8) + " (" + std::to_string(entry.length) + " bytes)";
+    switch (entry.verdict) {
+    case vbf::EntryVerdict::Ok: break;
+    case vbf::EntryVerdict::NoSuchBlock: return "verification table: no block at " + listed;
+    case vbf::EntryVerdict::LengthDiffers:
+        return "verification table: " + BlockAt(entry.block->index, entry.address) + ": " +
+               std::to_string(entry.length) + " bytes listed, " + std::to_string(entry.block->length) + " decoded";
+    case vbf::EntryVerdict::Mismatch:
+        return "verification table: " + BlockAt(entry.block->index, entry.address) + ": SHA-256 " +
+               vbf::DigestHex(entry.stored) + ", computed " + vbf::DigestHex(entry.block->digest);
+    }
+    return {};
+}
+
+const char* EntryVerdictText(vbf::EntryVerdict verdict) {
+    switch (verdict) {
+    case vbf::EntryVerdict::Ok: return kVerdictOk;
+    case vbf::EntryVerdict::Mismatch: return kVerdictMismatch;
+    case vbf::EntryVerdict::NoSuchBlock: return "no such block";
+    case vbf::EntryVerdict::LengthDiffers: return "length differs";
+    }
+    return "";
+}
+
+std::string RootFinding(const vbf::VerificationCheck& check) {
+    return "verification_block_root_hash " + *check.statements.rootHash + ", computed " +
+           vbf::DigestHex(*check.computedRoot);
+}
+
+}  // namespace
+
+std::vector<std::string> VerificationFindings(const vbf::VerificationCheck& check) {
+    std::vector<std::string> findings;
+    if (check.problem != vbf::TableProblem::None) findings.push_back(TableProblemText(check));
+    for (const vbf::TableEntry& entry : check.entries) {
+        if (entry.verdict != vbf::EntryVerdict::Ok) findings.push_back(EntryFinding(entry));
+    }
+    for (const vbf::BlockDigest& block : check.leftOut) {
+        findings.push_back("verification table: " + BlockAt(block.index, block.address) + " is not listed");
+    }
+    if (check.RootFails()) findings.push_back(RootFinding(check));
+    return findings;
+}
+
+std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check, bool isSigned) {
+    std::vector<std::string> lines;
+    if (check.problem != vbf::TableProblem::None) {
+        lines.push_back("verification table: " + TableProblemText(check));
+    } else {
+        lines.push_back("verification table: " + BlockAt(*check.tableBlock, *check.statements.address) + ", format " +
+                        Hex(check.format, 4) + " (SHA-256 with RSA-2048), " + std::to_string(check.entries.size()) +
+                        " entries");
+        for (const vbf::TableEntry& entry : check.entries) {
+            lines.push_back("  " + Hex(entry.address, 8) + "  " + std::to_string(entry.length) + " bytes  " +
+                            EntryVerdictText(entry.verdict));
+        }
+        std::string leftOut;
+        for (const vbf::BlockDigest& block : check.leftOut) {
+            leftOut += (leftOut.empty() ? "" : ", ") + BlockAt(block.index, block.address);
+        }
+        lines.push_back("blocks not in the table: " + (leftOut.empty() ? std::string("none") : leftOut));
+    }
+    lines.push_back(!check.RootWritten() ? std::string("root hash: absent")
+                    : check.RootFails()  ? "root hash: " + std::string(kVerdictMismatch)
+                                         : "root hash: " + std::string(kVerdictOk));
+    lines.push_back(isSigned ? "signature: not checked (no key given)" : "signature: not present");
+    return lines;
+}
+
 std::string NotConverted(const std::string& why) { return ConvertsAnyway("not converted: " + why); }
 
 std::string ConvertsAnyway(const std::string& refusal) { return refusal + " (--no-verify converts anyway)"; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vbf/format/ContainerReader.h"
+#include "vbf/format/Verification.h"
 #include "vbf/writers/MemoryMap.h"
 
 void Complain(const std::string& file, const std::string& what);
@@ -65,6 +66,16 @@ std::string ChecksumMismatch(const std::string& mismatch);
 // Why a file whose checksums do not hold is not converted, as NotConverted says it.
 inline constexpr char kDataMismatchesChecksums[] = "its data does not match its checksums";
 inline constexpr char kDataUnverifiable[] = "its data cannot be verified against its file checksum";
+inline constexpr char kDataMismatchesTable[] = "its data does not match its verification table";
+// What the check of a verification table found wrong: each refuses the file (a warning
+// under --no-verify).
+std::vector<std::string> VerificationFindings(const vbf::VerificationCheck& check);
+// The --info lines of a verification table: its format and entries, the blocks it leaves
+// out, the root hash and the signature (`signed`: the header has a signature statement).
+std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check, bool isSigned);
+// Said where data copied unread went unhashed.
+inline constexpr char kTableNotChecked[] =
+    "verification table: not checked (--no-verify copied blocks unread)";
 // "not converted: <why> (--no-verify converts anyway)"
 std::string NotConverted(const std::string& why);
 // "<refusal> (--no-verify converts anyway)"

@@ -79,6 +79,7 @@ void CheckCombinations(const Options& options, const CLI::App& app) {
 vbf::ReadOptions ReadingOptions(const Options& options) {
     vbf::ReadOptions reading;
     reading.headerEnd = vbf::HeaderEnd::BracesClose;
+    reading.verifiesTable = true;
     reading.decoderMemoryLimit = options.memoryLimit;
     return reading;
 }

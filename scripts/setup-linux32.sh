@@ -8,7 +8,7 @@ set -euo pipefail
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 
-packages=(g++-multilib qemu-user-static libgtest-dev:i386 libgmock-dev:i386 zlib1g-dev:i386 liblzma-dev:i386)
+packages=(g++-multilib qemu-user-static libgtest-dev:i386 libgmock-dev:i386 zlib1g-dev:i386 liblzma-dev:i386 libssl-dev:i386)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

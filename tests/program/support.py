@@ -1,5 +1,6 @@
 """What the program tests of both programs share: the image a conversion must write, and the
 cases of a write that succeeds, fails, or is cut short by the end of the process."""
+import hashlib
 import platform
 import resource
 import signal
@@ -124,3 +125,27 @@ def check_folder(test, folder, target, outcome, new, old):
         test.assertTrue(strays[0].endswith(".tmp"), strays)
     else:
         test.assertEqual(strays, [])
+
+
+def verification_table(blocks):
+    """The verification table of (address, data) blocks: format 0x0000, the count, then each
+    block's address, length and SHA-256, big-endian."""
+    return struct.pack(">HH", 0, len(blocks)) + b"".join(
+        struct.pack(">II", address, len(data)) + hashlib.sha256(data).digest() for address, data in blocks)
+
+
+def root_hash(start, table):
+    return hashlib.sha256(struct.pack(">II", start, len(table)) + table).hexdigest().upper()
+
+
+def signed_vbf(blocks, table_at, table=None, padding=b"", fields=(), statements=None):
+    """A container of `blocks` and, at `table_at`, a block holding their verification table
+    (or `table`) and `padding`, with the header statements that name it and its root hash
+    (`statements` overrides them by name) and a file checksum over the whole."""
+    table = verification_table(blocks) if table is None else table
+    said = {"verification_block_start": f"0x{table_at:08X}", "verification_block_length": str(len(table)),
+            "verification_block_root_hash": f'"{root_hash(table_at, table)}"'}
+    said.update(statements or {})
+    header_fields = list(vbfgen.DEFAULT_FIELDS) + list(fields) + [(k, v) for k, v in said.items() if v is not None]
+    body = b"".join(vbfgen.block(address, data) for address, data in [*blocks, (table_at, table + padding)])
+    return vbfgen.header(header_fields, vbfgen.crc32(body)) + body

@@ -668,6 +668,87 @@ class FormatsTest(ProgramTest):
                     self.assertEqual((self.dir / "out" / name).read_bytes(), data)
 
 
+class SignedTest(ProgramTest):
+    """Files with a verification table and its root hash, made here, then tampered with as
+    a repacker would: each change is caught and named before anything is written."""
+    BLOCKS = [(0x80000000, bytes(range(256)) * 4), (0x80010000, b"calibration" * 30)]
+    TABLE_AT = 0x80FF0000
+
+    def tampered_cases(self):
+        table = support.verification_table(self.BLOCKS)
+        changed = bytearray(table)
+        changed[20] ^= 1  # a byte of the first entry's hash
+        first = self.BLOCKS[0]
+        fields_hash = support.root_hash(self.TABLE_AT, table)
+        return [
+            # (case, file, findings in order)
+            ("a data byte changed, its CRC recomputed", self.with_changed_data(table),
+             [f"verification table: block 1 at 0x80000000: SHA-256 {table[12:44].hex().upper()}, computed "]),
+            ("a table entry changed", support.signed_vbf(self.BLOCKS, self.TABLE_AT, table=bytes(changed),
+                                                          statements={"verification_block_root_hash": f'"{fields_hash}"'}),
+             ["verification table: block 1 at 0x80000000: SHA-256 ", "verification_block_root_hash "]),
+            ("the root hash statement changed",
+             support.signed_vbf(self.BLOCKS, self.TABLE_AT, statements={"verification_block_root_hash": '"' + "0" * 64 + '"'}),
+             ['verification_block_root_hash "' + "0" * 64 + '", computed ' + fields_hash]),
+            ("a block left out of the table",
+             support.signed_vbf(self.BLOCKS, self.TABLE_AT, table=support.verification_table([first])),
+             ["verification table: block 2 at 0x80010000 is not listed"]),
+            ("a count too large", support.signed_vbf(self.BLOCKS, self.TABLE_AT, table=table[:2] + b"\x00\x03" + table[4:]),
+             ["the verification table's count of entries does not fit verification_block_length 84"]),
+            ("a start that names no block",
+             support.signed_vbf(self.BLOCKS, self.TABLE_AT, statements={"verification_block_start": "0x80FF0001"}),
+             ["verification_block_start 0x80FF0001 names no block"]),
+            ("a table format not known", support.signed_vbf(self.BLOCKS, self.TABLE_AT, table=b"\x00\x01" + table[2:]),
+             ["the verification table's format 0x0001 is not known here"]),
+        ]
+
+    def with_changed_data(self, table):
+        blocks = [(self.BLOCKS[0][0], b"\xEE" + self.BLOCKS[0][1][1:]), self.BLOCKS[1]]
+        return support.signed_vbf(blocks, self.TABLE_AT, table=table)
+
+    def test_an_untouched_file_converts_and_padding_after_the_table_is_not_part_of_it(self):
+        for padding in (b"", b"\xFF" * 44):
+            with self.subTest(padding=len(padding)):
+                self.write("ecu.vbf", support.signed_vbf(self.BLOCKS, self.TABLE_AT, padding=padding))
+                status, out, err = self.run_program("-f", "bin", "ecu.vbf")
+                self.assertEqual((status, err), (0, ""))
+
+    def test_each_tampering_is_caught_and_named(self):
+        for case, content, findings in self.tampered_cases():
+            with self.subTest(case):
+                self.setUp()
+                self.write("ecu.vbf", content)
+                status, out, err = self.run_program("-f", "ihex", "ecu.vbf")
+                self.assertEqual((status, out), (1, ""), err)
+                lines = err.splitlines()
+                self.assertEqual(len(lines), len(findings) + 1, err)
+                for line, finding in zip(lines, findings):
+                    self.assertTrue(line.startswith(f"vbf2bin: ecu.vbf: {finding}"), err)
+                self.assertTrue(lines[-1].startswith("vbf2bin: ecu.vbf: not converted: "), err)
+                self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["ecu.vbf"])
+                status, out, err = self.run_program("--no-verify", "-f", "ihex", "ecu.vbf")
+                self.assertEqual(status, 0, err)
+                self.assertTrue(err.startswith(f"vbf2bin: ecu.vbf: warning: {findings[0]}"), err)
+
+    def test_info_shows_the_verification_section(self):
+        table = support.verification_table(self.BLOCKS)
+        self.write("good.vbf", support.signed_vbf(self.BLOCKS, self.TABLE_AT, fields=[("sw_signature_dev", '"ABCD"')]))
+        self.write("bad.vbf", self.with_changed_data(table))
+        status, out, err = self.run_program("--info", "good.vbf", "bad.vbf")
+        self.assertEqual((status, err), (1, ""))
+        good, bad = out.split("\n\n")
+        self.assertIn("\n".join([
+            "  verification table: block 3 at 0x80FF0000, format 0x0000 (SHA-256 with RSA-2048), 2 entries",
+            "    0x80000000  1024 bytes  ok",
+            "    0x80010000  330 bytes  ok",
+            "  blocks not in the table: none",
+            "  root hash: ok",
+            "  signature: not checked (no key given)"]), good)
+        self.assertIn("    0x80000000  1024 bytes  MISMATCH\n", bad)
+        self.assertIn("  signature: not present", bad)
+        self.assertIn("  refused: its data does not match its verification table (--no-verify converts anyway)", bad)
+
+
 class StreamsTest(ProgramTest):
     def test_standard_input_and_output(self):
         image = image_of(TWO_BLOCKS)

@@ -13,6 +13,8 @@
 #include "vbf/format/Checksums.h"
 #include "vbf/format/DataFormat.h"
 #include "vbf/format/HeaderFields.h"
+#include "vbf/format/Sha256.h"
+#include "vbf/format/Verification.h"
 #include "tests/unit/VbfBuilders.h"
 
 namespace {
@@ -64,6 +66,27 @@ TEST(ChecksumsTest, MatchTheirDefinitions) {
             EXPECT_EQ(vbf::Crc32(offAlignment + split, length - split, first32), Crc32BitByBit(data))
                 << length << " split at " << split;
         }
+    }
+}
+
+// The system's SHA-256 (OpenSSL, or CNG on Windows) against the standard's test vectors,
+// fed whole and in uneven pieces, and starting anew after each digest.
+TEST(Sha256Test, MatchesTheStandardsVectors) {
+    const std::string million(1000000, 'a');
+    const std::pair<std::string, std::string> vectors[] = {
+        {"", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+        {"abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+        {million, "CDC76E5C9914FB9281A1C7E284D73E67F1809A48A497200E046D39CCC7112CD0"},
+    };
+    vbf::Sha256 hash;
+    for (const auto& [text, expected] : vectors) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        hash.Update(bytes, text.size());
+        EXPECT_EQ(vbf::DigestHex(hash.Finish()), expected);
+        for (std::size_t at = 0, piece = 1; at < text.size(); at += piece, piece = piece * 3 + 1) {
+            hash.Update(bytes + at, std::min(piece, text.size() - at));
+        }
+        EXPECT_EQ(vbf::DigestHex(hash.Finish()), expected) << "in pieces";
     }
 }
 

@@ -130,6 +130,7 @@ public:
             } else if (options_.checksums) {
                 CheckFile();
             }
+            if (statements_ && result_.Delivered()) CheckTable();
         }
         if (in_.Error()) {
             result_.status = Status::ReadFailed;
@@ -228,6 +229,8 @@ private:
             return false;
         }
         decoder_ = MakeDecoder(result_.format.compression, *this, options_.decoderMemoryLimit);
+        if (options_.verifiesTable) statements_ = ReadVerificationStatements(result_.header);
+        if (statements_) sha256_.emplace();
         if (options_.checksums) in_.StartChecksum();
         return true;
     }
@@ -265,6 +268,7 @@ private:
         if (delivering_) {
             handler_.BlockStarts(block);
             if (decoder_) decoder_->Start();
+            keepingTable_ = statements_ && !tableBlock_ && statements_->address == block.address;
         }
         checked_ = true;
         crc16_ = 0xFFFF;
@@ -316,6 +320,7 @@ private:
     // The block's next data through the CRC and on to the handler, which may refuse the file.
     Status HandOn(const unsigned char* data, std::size_t length) {
         if (options_.checksums) crc16_ = Crc16CcittFalse(data, length, crc16_);
+        if (statements_) Hash(data, length);
         const Status status = handler_.Data(*block_, handedOn_, data, length);
         handedOn_ += length;
         if (status != Status::Ok) result_.status = status;
@@ -335,6 +340,7 @@ private:
             in_.SkipUnread(copied);
             handedOn_ += copied;
             checked_ = false;
+            result_.verificationUnchecked = statements_.has_value();
         }
         return copied;
     }
@@ -353,10 +359,32 @@ private:
             result_.status = refusal;
             return false;
         }
+        if (statements_) Digest(block);
         // Data copied unread has no CRC to compare; a trailer cut off is still told.
         const bool checked = checked_ && options_.checksums;
         if ((checked && check.Fails()) || !check.Whole()) result_.trailerProblems.push_back(check);
         return true;
+    }
+
+    // The block's data into its digest, and the table's bytes kept as they pass.
+    void Hash(const unsigned char* data, std::size_t length) {
+        sha256_->Update(data, length);
+        if (keepingTable_) {
+            const std::size_t wanted = std::min<std::size_t>(statements_->length.value_or(0), kLongestTable);
+            table_.insert(table_.end(), data, data + std::min(length, wanted - std::min(wanted, table_.size())));
+        }
+    }
+
+    void Digest(const BlockInFile& block) {
+        digests_.push_back({block.index, block.address, handedOn_, sha256_->Finish()});
+        if (keepingTable_) tableBlock_ = block.index;
+        keepingTable_ = false;
+    }
+
+    void CheckTable() {
+        if (!result_.verificationUnchecked) {
+            result_.verification = CheckVerification(*statements_, digests_, tableBlock_, table_);
+        }
     }
 
     void CheckFile() {
@@ -380,6 +408,13 @@ private:
     bool checked_ = true;      // and all of it passed through the CRC
     std::uint16_t crc16_ = 0xFFFF;
     std::uint64_t decodedSoFar_ = 0;
+    // The verification table's statements, when the reading verifies one and the header has it.
+    std::optional<VerificationStatements> statements_;
+    std::optional<Sha256> sha256_;      // of the block passing
+    std::vector<BlockDigest> digests_;  // of the blocks passed
+    bool keepingTable_ = false;         // the block passing is the table's
+    std::optional<std::size_t> tableBlock_;
+    std::vector<unsigned char> table_;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "vbf/format/Container.h"
 #include "vbf/format/DataFormat.h"
 #include "vbf/format/Status.h"
+#include "vbf/format/Verification.h"
 
 namespace vbf {
 
@@ -132,6 +133,9 @@ struct ReadOptions {
     bool decodes = true;
     // false: no CRC is computed: no trailer is checked, and there is no file checksum.
     bool checksums = true;
+    // true: a header with a verification table has each block's decoded data hashed and the
+    // table checked (ContainerRead::verification).
+    bool verifiesTable = false;
     // Decoded data may not pass this in all.
     std::uint64_t decodedLimit = kDecodedDataLimit;
     // The memory a decoder may take for its window (an LZMA dictionary).
@@ -177,6 +181,11 @@ struct ContainerRead {
     std::vector<TrailerCheck> trailerProblems;
     // When the file was read to its end, every byte of it.
     std::optional<FileChecksumCheck> fileChecksum;
+    // The verification table checked, when the reading verifies one, the header has one and
+    // every block was delivered and hashed.
+    std::optional<VerificationCheck> verification;
+    // The header has a table, but some data was copied unread, and went unhashed.
+    bool verificationUnchecked = false;
 
     // Whether the handler received all of every block: nothing refused the file before the
     // checksums. What a handler made is the file's output only then.

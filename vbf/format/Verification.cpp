@@ -1,0 +1,123 @@
+#include "vbf/format/Verification.h"
+
+#include <algorithm>
+
+#include "vbf/format/Container.h"
+#include "vbf/format/HeaderFields.h"
+
+namespace vbf {
+
+namespace {
+
+std::uint16_t ReadBE16(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] << 8 | at[1]); }
+
+void PutBE32(Sha256& hash, std::uint32_t value) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    hash.Update(bytes, sizeof bytes);
+}
+
+// The table's problem before its entries are read, if any.
+TableProblem Problem(const VerificationStatements& statements, std::optional<std::size_t> tableBlock,
+                     const std::vector<unsigned char>& table) {
+    if (!statements.address) return TableProblem::StartUnreadable;
+    if (!statements.length) return TableProblem::LengthUnreadable;
+    if (!tableBlock) return TableProblem::NoTableBlock;
+    if (table.size() < *statements.length || table.size() < kTableHeadSize) return TableProblem::TableCut;
+    if (ReadBE16(table.data()) != kTableFormatSha256Rsa2048) return TableProblem::UnknownFormat;
+    if (kTableHeadSize + kTableEntrySize * ReadBE16(table.data() + 2) != *statements.length) {
+        return TableProblem::CountDoesNotFit;
+    }
+    return TableProblem::None;
+}
+
+}  // namespace
+
+std::optional<VerificationStatements> ReadVerificationStatements(std::string_view header) {
+    std::optional<std::string> start = FindHeaderField(header, "verification_block_start");
+    if (!start) return std::nullopt;
+    VerificationStatements statements;
+    statements.address = ReadHeaderNumber(*start);
+    statements.start = std::move(*start);
+    if (const auto length = FindHeaderField(header, "verification_block_length")) {
+        statements.length = ReadHeaderNumber(*length);
+    }
+    statements.rootHash = FindHeaderField(header, "verification_block_root_hash");
+    return statements;
+}
+
+bool VerificationCheck::Holds() const {
+    return problem == TableProblem::None && leftOut.empty() && !RootFails() &&
+           std::all_of(entries.begin(), entries.end(),
+                       [](const TableEntry& entry) { return entry.verdict == EntryVerdict::Ok; });
+}
+
+VerificationCheck CheckVerification(const VerificationStatements& statements, const std::vector<BlockDigest>& blocks,
+                                    std::optional<std::size_t> tableBlock, const std::vector<unsigned char>& table) {
+    VerificationCheck check;
+    check.statements = statements;
+    check.tableBlock = tableBlock;
+    if (statements.rootHash) check.storedRoot = ReadDigest(*statements.rootHash);
+    check.problem = Problem(statements, tableBlock, table);
+    if (check.problem == TableProblem::StartUnreadable || check.problem == TableProblem::LengthUnreadable ||
+        check.problem == TableProblem::NoTableBlock || check.problem == TableProblem::TableCut) {
+        return check;
+    }
+    const std::uint32_t length = *statements.length;
+    Sha256 root;
+    PutBE32(root, *statements.address);
+    PutBE32(root, length);
+    root.Update(table.data(), length);
+    check.computedRoot = root.Finish();
+    check.format = ReadBE16(table.data());
+    if (check.problem != TableProblem::None) return check;
+
+    std::vector<bool> listed(blocks.size(), false);
+    for (std::size_t at = kTableHeadSize; at < length; at += kTableEntrySize) {
+        TableEntry entry{ReadBE32(table.data() + at), ReadBE32(table.data() + at + 4), {}, EntryVerdict::NoSuchBlock, {}};
+        std::copy_n(table.data() + at + 8, entry.stored.size(), entry.stored.begin());
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (blocks[i].address == entry.address && blocks[i].index != *tableBlock && !listed[i]) {
+                listed[i] = true;
+                entry.block = blocks[i];
+                entry.verdict = blocks[i].length != entry.length    ? EntryVerdict::LengthDiffers
+                                : blocks[i].digest != entry.stored ? EntryVerdict::Mismatch
+                                                                   : EntryVerdict::Ok;
+                break;
+            }
+        }
+        check.entries.push_back(entry);
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (!listed[i] && blocks[i].index != *tableBlock) check.leftOut.push_back(blocks[i]);
+    }
+    return check;
+}
+
+std::optional<Sha256Digest> ReadDigest(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    if (text.size() != 64) return std::nullopt;
+    Sha256Digest digest{};
+    for (std::size_t i = 0; i < 64; ++i) {
+        const char c = text[i];
+        const int value = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (value < 0) return std::nullopt;
+        digest[i / 2] = static_cast<unsigned char>(digest[i / 2] << 4 | value);
+    }
+    return digest;
+}
+
+std::string DigestHex(const Sha256Digest& digest) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const unsigned char byte : digest) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    return hex;
+}
+
+}  // namespace vbf
