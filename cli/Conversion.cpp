@@ -1,5 +1,6 @@
 #include "cli/Conversion.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -42,8 +43,9 @@ std::map<vbf::FileIdentity, std::string> IdentitiesOf(const std::vector<std::str
 
 }  // namespace
 
-Converter::Converter(const Options& options)
-    : options_(options), inputsLeft_(options.files.size()), inputs_(IdentitiesOf(options.files)) {}
+Converter::Converter(const Options& options, const std::vector<NamedKey>* keys)
+    : options_(options),
+      keys_(keys), inputsLeft_(options.files.size()), inputs_(IdentitiesOf(options.files)) {}
 
 bool Converter::Convert(const std::string& file) {
     if (inputsLeft_ > 0) {
@@ -300,7 +302,31 @@ bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& 
     }
     WarnOfTrailingBytes(file, stream.trailingBytes);
     WarnOfRepeatedStatements(file, stream.header);
-    return AcceptChecksums(file, stream);
+    return AcceptChecksums(file, stream) && AcceptSignatures(file, stream);
+}
+
+bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRead& stream) const {
+    if (!keys_ || keys_->empty()) {
+        return true;
+    }
+    const std::vector<unsigned char> noMessage;
+    const std::vector<SignatureVerdict> verdicts =
+        CheckSignatures(stream.header, stream.verification ? stream.verification->signedMessage : noMessage, *keys_);
+    if (std::any_of(verdicts.begin(), verdicts.end(), [](const SignatureVerdict& verdict) { return verdict.by; })) {
+        return true;
+    }
+    const auto finding = [&](const std::string& what) { return options_.verify ? what : Warning(what); };
+    for (const SignatureVerdict& verdict : verdicts) {
+        Complain(file, finding(SignatureFails(verdict)));
+    }
+    if (verdicts.empty()) {
+        Complain(file, finding(kNoSignature));
+    }
+    if (!options_.verify) {
+        return true;
+    }
+    Complain(file, NotConverted(kNoSignatureVerifies));
+    return false;
 }
 
 void Converter::WarnOfRepeatedStatements(const std::string& file, std::string_view header) const {

@@ -14,12 +14,14 @@
 #include "vbf/format/ContainerReader.h"
 #include "vbf/platform/FileIdentity.h"
 #include "cli/Options.h"
+#include "cli/Signatures.h"
 #include "vbf/writers/PlacingHandler.h"
 #include "vbf/writers/SplitWriter.h"
 
 class Converter {
 public:
-    explicit Converter(const Options& options);
+    // `keys`: those of --public-key, which signatures must verify with.
+    explicit Converter(const Options& options, const std::vector<NamedKey>* keys = nullptr);
 
     // Reports on stderr why `file` was not converted, and warnings; prints each output made.
     // Called for the run's files in turn.
@@ -81,7 +83,12 @@ private:
     // Prints an output made and remembers it.
     void Made(const std::string& file, const std::string& output, std::uint64_t size);
 
+    // Reports the signatures that no key given verifies, when keys are given; whether the file
+    // may still be converted.
+    bool AcceptSignatures(const std::string& file, const vbf::ContainerRead& stream) const;
+
     const Options& options_;
+    const std::vector<NamedKey>* const keys_;
     // The run's files after the one being converted. The outputs of the last file are not
     // remembered: no later file can overwrite them, and a file may have a million blocks.
     std::size_t inputsLeft_;

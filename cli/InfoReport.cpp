@@ -141,7 +141,7 @@ void PrintOverlaps(std::ostream& out, const std::optional<std::vector<vbf::DataB
 }  // namespace
 
 InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator,
-                       const vbf::ReadOptions& reading) {
+                       const vbf::ReadOptions& reading, const std::vector<NamedKey>& keys) {
     const bool standardInput = file == "-";
     const std::filesystem::path path = std::filesystem::u8path(file);
     std::error_code error;
@@ -175,12 +175,20 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
     }
     printer.PrintImage();
     if (stream.verification) {
-        const bool isSigned = vbf::FindHeaderField(stream.header, "sw_signature") ||
-                              vbf::FindHeaderField(stream.header, "sw_signature_dev");
-        for (const std::string& line : VerificationReport(*stream.verification, isSigned)) {
+        for (const std::string& line : VerificationReport(*stream.verification)) {
             out << "  " << EscapeControls(line) << '\n';
         }
     }
+    const std::vector<unsigned char> noMessage;
+    const std::vector<SignatureVerdict> signatures = CheckSignatures(
+        stream.header, stream.verification ? stream.verification->signedMessage : noMessage, keys);
+    if (stream.verification || !keys.empty()) {
+        for (const std::string& line : SignatureReport(signatures, !keys.empty())) {
+            out << "  " << EscapeControls(line) << '\n';
+        }
+    }
+    const bool signed_ = keys.empty() || std::any_of(signatures.begin(), signatures.end(),
+                                                     [](const SignatureVerdict& verdict) { return verdict.by; });
     if (refusal) {
         out << "  " << Refused(EscapeControls(*refusal)) << '\n';
         return {true, false};
@@ -194,6 +202,8 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
         out << "  " << Refused(ConvertsAnyway(EscapeControls(*uncheckable))) << '\n';
     } else if (!tableHolds) {
         out << "  " << Refused(ConvertsAnyway(kDataMismatchesTable)) << '\n';
+    } else if (!signed_) {
+        out << "  " << Refused(ConvertsAnyway(kNoSignatureVerifies)) << '\n';
     }
-    return {true, matches && !uncheckable && tableHolds};
+    return {true, matches && !uncheckable && tableHolds && signed_};
 }

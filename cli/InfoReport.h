@@ -5,6 +5,9 @@
 #include <iosfwd>
 #include <string>
 
+#include <vector>
+
+#include "cli/Signatures.h"
 #include "vbf/format/ContainerReader.h"
 
 struct InfoOutcome {
@@ -13,6 +16,7 @@ struct InfoOutcome {
 };
 
 // Reads `file` ("-": standard input) and prints its report on `out`, `separator` first; says
-// on stderr instead why nothing of it could be read. The file is read as `reading` says.
+// on stderr instead why nothing of it could be read. The file is read as `reading` says, and
+// its signatures checked with `keys`.
 InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::string& separator,
-                       const vbf::ReadOptions& reading);
+                       const vbf::ReadOptions& reading, const std::vector<NamedKey>& keys);

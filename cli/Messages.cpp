@@ -299,7 +299,7 @@ std::vector<std::string> VerificationFindings(const vbf::VerificationCheck& chec
     return findings;
 }
 
-std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check, bool isSigned) {
+std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check) {
     std::vector<std::string> lines;
     if (check.problem != vbf::TableProblem::None) {
         lines.push_back("verification table: " + TableProblemText(check));
@@ -320,8 +320,33 @@ std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check,
     lines.push_back(!check.RootWritten() ? std::string("root hash: absent")
                     : check.RootFails()  ? "root hash: " + std::string(kVerdictMismatch)
                                          : "root hash: " + std::string(kVerdictOk));
-    lines.push_back(isSigned ? "signature: not checked (no key given)" : "signature: not present");
     return lines;
+}
+
+std::string NotAKey(const std::string& why) { return "not a public key: " + why; }
+
+namespace {
+
+std::string SignatureVerdictText(const SignatureVerdict& verdict, bool keysGiven) {
+    if (!verdict.readable) return "BAD (not hexadecimal digits)";
+    if (!keysGiven) return "not checked (no key given)";
+    return verdict.by ? "ok (key " + verdict.by->file + ")" : "BAD (not made by these keys)";
+}
+
+}  // namespace
+
+std::vector<std::string> SignatureReport(const std::vector<SignatureVerdict>& verdicts, bool keysGiven) {
+    std::vector<std::string> lines;
+    for (const SignatureVerdict& verdict : verdicts) {
+        lines.push_back("signature " + verdict.statement + ": " + SignatureVerdictText(verdict, keysGiven));
+    }
+    if (lines.empty()) lines.push_back("signature: not present");
+    return lines;
+}
+
+std::string SignatureFails(const SignatureVerdict& verdict) {
+    return verdict.readable ? verdict.statement + ": not made by the keys given"
+                            : verdict.statement + ": not hexadecimal digits";
 }
 
 std::string NotConverted(const std::string& why) { return ConvertsAnyway("not converted: " + why); }

@@ -16,6 +16,7 @@
 
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/Verification.h"
+#include "cli/Signatures.h"
 #include "vbf/writers/MemoryMap.h"
 
 void Complain(const std::string& file, const std::string& what);
@@ -67,12 +68,24 @@ std::string ChecksumMismatch(const std::string& mismatch);
 inline constexpr char kDataMismatchesChecksums[] = "its data does not match its checksums";
 inline constexpr char kDataUnverifiable[] = "its data cannot be verified against its file checksum";
 inline constexpr char kDataMismatchesTable[] = "its data does not match its verification table";
+// --public-key files.
+inline constexpr char kCannotReadKey[] = "cannot read this key file";
+std::string NotAKey(const std::string& why);
+// Why a file whose signatures no key given verifies is not converted, as NotConverted says it.
+inline constexpr char kNoSignatureVerifies[] = "no signature of it verifies with the keys given";
+inline constexpr char kNoSignature[] = "it holds no signature (sw_signature_dev or sw_signature)";
+// One line for each signature statement: "signature <statement>: ok (key <file>)", "BAD (...)",
+// "not checked (no key given)"; "signature: not present" when there is none.
+std::vector<std::string> SignatureReport(const std::vector<SignatureVerdict>& verdicts, bool keysGiven);
+// A signature statement that no key given verifies.
+std::string SignatureFails(const SignatureVerdict& verdict);
+
 // What the check of a verification table found wrong: each refuses the file (a warning
 // under --no-verify).
 std::vector<std::string> VerificationFindings(const vbf::VerificationCheck& check);
 // The --info lines of a verification table: its format and entries, the blocks it leaves
-// out, the root hash and the signature (`signed`: the header has a signature statement).
-std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check, bool isSigned);
+// out, the root hash.
+std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check);
 // Said where data copied unread went unhashed.
 inline constexpr char kTableNotChecked[] =
     "verification table: not checked (--no-verify copied blocks unread)";
@@ -141,8 +154,8 @@ std::string CannotSearchFolder(const std::error_code& error);
 // Option errors: a usage error, followed by the usage.
 inline constexpr char kUsage[] =
     "usage: vbf2bin [-o DIR | -O PATH] [-f FORMAT] [--fill BYTE] [--line-bytes N] [--no-verify]\n"
-    "               [--memory-limit MiB] FILE...\n"
-    "       vbf2bin --info [--memory-limit MiB] FILE...\n"
+    "               [--memory-limit MiB] [--public-key FILE]... FILE...\n"
+    "       vbf2bin --info [--memory-limit MiB] [--public-key FILE]... FILE...\n"
     "Try 'vbf2bin --help' for more.\n";
 inline constexpr char kFileRequired[] = "FILE is required";
 inline constexpr char kEmptyOutput[] = "-O is empty; give the output's path, or - for standard output";

@@ -114,6 +114,10 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         app.add_option("--memory-limit", memoryLimit,
                        "Memory that decoding an LZMA block may take (default 256: more than any xz preset needs)")
             ->type_name("MiB");
+    app.add_option("--public-key", options.publicKeys,
+                   "PEM public key that signatures are checked with; may be given more than once")
+        ->type_name("FILE")
+        ->allow_extra_args(false);  // one FILE each time, as the other options take their value
     app.add_flag("--info", options.info,
                  "Report header fields, blocks, checksums and overlaps; write nothing")
         ->excludes(folder)

@@ -13,8 +13,9 @@
 
 // The options that take a value. Written apart from it (-o DIR, not -oDIR or --output-dir=DIR),
 // the value is the next argument, whatever it looks like.
-inline constexpr std::array<std::string_view, 9> kOptionsWithValue = {
+inline constexpr std::array<std::string_view, 10> kOptionsWithValue = {
     "-o", "--output-dir", "-O", "--output", "-f", "--format", "--fill", "--line-bytes", "--memory-limit",
+    "--public-key",
 };
 
 struct Options {
@@ -26,6 +27,7 @@ struct Options {
     unsigned lineBytes = 0;             // data bytes per ihex or srec record
     bool verify = true;
     std::uint64_t memoryLimit = vbf::kDecoderMemoryLimit;  // of a decoder, in bytes
+    std::vector<std::string> publicKeys;                   // PEM files that signatures are checked with
     bool info = false;
 };
 

@@ -14,10 +14,11 @@
 #include "cli/Messages.h"
 #include "cli/InfoReport.h"
 #include "cli/Options.h"
+#include "cli/Signatures.h"
 
 namespace {
 
-enum ExitStatus { kEveryFileDone = 0, kSomeFileFailed = 1 };
+enum ExitStatus { kEveryFileDone = 0, kSomeFileFailed = 1, kUsageError = 2 };
 
 // What is printed for the files must reach its reader: a report or a list of outputs that did
 // not is a failure like any other. The reason is taken when a flush first fails, before later
@@ -65,10 +66,10 @@ int ForEachFile(const std::vector<std::string>& files, Work work) {
     return standardOutput.Finish() ? status : kSomeFileFailed;
 }
 
-int ReportFiles(const Options& options) {
+int ReportFiles(const Options& options, const std::vector<NamedKey>& keys) {
     std::string separator;  // between reports
     return ForEachFile(options.files, [&](const std::string& file) {
-        const InfoOutcome outcome = ReportInfo(std::cout, file, separator, ReadingOptions(options));
+        const InfoOutcome outcome = ReportInfo(std::cout, file, separator, ReadingOptions(options), keys);
         if (outcome.printed) {
             separator = "\n";
         }
@@ -76,8 +77,8 @@ int ReportFiles(const Options& options) {
     });
 }
 
-int ConvertFiles(const Options& options) {
-    Converter converter(options);
+int ConvertFiles(const Options& options, const std::vector<NamedKey>& keys) {
+    Converter converter(options, &keys);
     return ForEachFile(options.files, [&](const std::string& file) { return converter.Convert(file); });
 }
 
@@ -88,5 +89,9 @@ int Run(int argc, char** argv) {
     if (!parsed.options) {
         return parsed.exitStatus;
     }
-    return parsed.options->info ? ReportFiles(*parsed.options) : ConvertFiles(*parsed.options);
+    const std::optional<std::vector<NamedKey>> keys = LoadKeys(parsed.options->publicKeys);
+    if (!keys) {
+        return kUsageError;
+    }
+    return parsed.options->info ? ReportFiles(*parsed.options, *keys) : ConvertFiles(*parsed.options, *keys);
 }

@@ -18,6 +18,8 @@ packages=(
   dpkg-dev debian-archive-keyring xz-utils
   # benchmarks and program tests; srecord reads the Intel HEX and S-record outputs back
   hyperfine time python3 procps srecord
+  # the signed files of the program tests are made with the openssl command
+  openssl
 )
 
 missing=()

@@ -743,10 +743,85 @@ class SignedTest(ProgramTest):
             "    0x80010000  330 bytes  ok",
             "  blocks not in the table: none",
             "  root hash: ok",
-            "  signature: not checked (no key given)"]), good)
+            "  signature sw_signature_dev: not checked (no key given)"]), good)
         self.assertIn("    0x80000000  1024 bytes  MISMATCH\n", bad)
         self.assertIn("  signature: not present", bad)
         self.assertIn("  refused: its data does not match its verification table (--no-verify converts anyway)", bad)
+
+
+class SignatureTest(ProgramTest):
+    """Signatures made here with keys made here (RSASSA-PSS, SHA-256, salt 32, over the
+    table's address, length and the table), checked with the keys given."""
+    BLOCKS = SignedTest.BLOCKS
+    TABLE_AT = SignedTest.TABLE_AT
+
+    @classmethod
+    def setUpClass(cls):
+        cls.keys = Path(tempfile.mkdtemp(prefix="tessarin-keys-"))
+        for name in ("dev", "prod", "other"):
+            subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+                            cls.keys / f"{name}.key"], check=True, capture_output=True)
+            subprocess.run(["openssl", "pkey", "-in", cls.keys / f"{name}.key", "-pubout", "-out",
+                            cls.keys / f"{name}.pem"], check=True, capture_output=True)
+        table = support.verification_table(cls.BLOCKS)
+        (cls.keys / "message").write_bytes(struct.pack(">II", cls.TABLE_AT, len(table)) + table)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.keys)
+
+    def signature(self, name):
+        return subprocess.run(["openssl", "dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt",
+                               "rsa_pss_saltlen:32", "-sign", self.keys / f"{name}.key", self.keys / "message"],
+                              check=True, capture_output=True).stdout.hex().upper()
+
+    def signed(self, dev, prod):
+        """A file signed with `dev` (one string) and `prod` (a list of two strings)."""
+        half = len(prod) // 2
+        return support.signed_vbf(self.BLOCKS, self.TABLE_AT, fields=[
+            ("sw_signature_dev", f'"{dev}"'), ("sw_signature", f'{{ "{prod[:half]}", "{prod[half:]}" }}')])
+
+    def run_with_keys(self, names, *args):
+        keys = [option for name in names for option in ("--public-key", str(self.keys / f"{name}.pem"))]
+        return self.run_program(*keys, *args, "ecu.vbf")
+
+    def test_a_file_converts_when_a_signature_verifies_with_a_key_given(self):
+        self.write("ecu.vbf", self.signed(self.signature("dev"), self.signature("prod")))
+        for names in (["dev"], ["prod"], ["other", "prod"], []):
+            with self.subTest(keys=names):
+                status, out, err = self.run_with_keys(names, "-f", "bin")
+                self.assertEqual((status, err), (0, ""))
+        status, out, err = self.run_with_keys(["dev"], "--info")
+        self.assertEqual((status, err), (0, ""))
+        self.assertIn(f"  signature sw_signature_dev: ok (key {self.keys / 'dev.pem'})\n"
+                      "  signature sw_signature: BAD (not made by these keys)\n", out)
+        status, out, err = self.run_program("--info", "ecu.vbf")
+        self.assertIn("  signature sw_signature_dev: not checked (no key given)\n", out)
+
+    def test_a_file_no_key_given_verifies_is_refused(self):
+        good = self.signature("dev")
+        broken = good[:100] + ("0" if good[100] != "0" else "1") + good[101:]  # one digit of the signature
+        for case, content, names in (("other keys", self.signed(good, self.signature("prod")), ["other"]),
+                                     ("a changed signature", self.signed(broken, self.signature("prod")), ["dev"]),
+                                     ("no signature", support.signed_vbf(self.BLOCKS, self.TABLE_AT), ["dev"])):
+            with self.subTest(case):
+                self.setUp()
+                self.write("ecu.vbf", content)
+                status, out, err = self.run_with_keys(names, "-f", "srec")
+                self.assertEqual((status, out), (1, ""))
+                self.assertTrue(err.endswith("vbf2bin: ecu.vbf: not converted: no signature of it verifies with the "
+                                             "keys given (--no-verify converts anyway)\n"), err)
+                self.assertEqual(sorted(p.name for p in self.dir.iterdir()), ["ecu.vbf"])
+                status, out, err = self.run_with_keys(names, "--no-verify", "-f", "srec")
+                self.assertEqual(status, 0, err)
+                self.assertIn("warning: ", err)
+
+    def test_a_key_file_that_holds_no_key_is_a_usage_error(self):
+        self.write("ecu.vbf", support.signed_vbf(self.BLOCKS, self.TABLE_AT))
+        self.write("key.pem", b"-----BEGIN PUBLIC KEY-----\nnot base64\n-----END PUBLIC KEY-----\n")
+        status, out, err = self.run_program("--public-key", "key.pem", "ecu.vbf")
+        self.assertEqual((status, out), (2, ""))
+        self.assertTrue(err.startswith("vbf2bin: key.pem: not a public key: "), err)
 
 
 class StreamsTest(ProgramTest):

@@ -11,10 +11,12 @@ namespace {
 
 std::uint16_t ReadBE16(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] << 8 | at[1]); }
 
-void PutBE32(Sha256& hash, std::uint32_t value) {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-    hash.Update(bytes, sizeof bytes);
+void PutBE32(std::vector<unsigned char>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+int HexValue(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
 // The table's problem before its entries are read, if any.
@@ -64,10 +66,11 @@ VerificationCheck CheckVerification(const VerificationStatements& statements, co
         return check;
     }
     const std::uint32_t length = *statements.length;
+    PutBE32(check.signedMessage, *statements.address);
+    PutBE32(check.signedMessage, length);
+    check.signedMessage.insert(check.signedMessage.end(), table.begin(), table.begin() + length);
     Sha256 root;
-    PutBE32(root, *statements.address);
-    PutBE32(root, length);
-    root.Update(table.data(), length);
+    root.Update(check.signedMessage.data(), check.signedMessage.size());
     check.computedRoot = root.Finish();
     check.format = ReadBE16(table.data());
     if (check.problem != TableProblem::None) return check;
@@ -99,15 +102,37 @@ std::optional<Sha256Digest> ReadDigest(std::string_view text) {
     if (text.size() != 64) return std::nullopt;
     Sha256Digest digest{};
     for (std::size_t i = 0; i < 64; ++i) {
-        const char c = text[i];
-        const int value = c >= '0' && c <= '9' ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
+        const int value = HexValue(text[i]);
         if (value < 0) return std::nullopt;
         digest[i / 2] = static_cast<unsigned char>(digest[i / 2] << 4 | value);
     }
     return digest;
+}
+
+std::optional<std::vector<unsigned char>> ReadSignature(std::string_view value) {
+    // Outside the quotes only braces, commas and blanks; inside them only hex digits. Without
+    // quotes, the value is the digits, 0x before them or not.
+    if (value.find('"') == std::string_view::npos) {
+        const bool prefixed = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+        return ReadSignature("\"" + std::string(prefixed ? value.substr(2) : value) + "\"");
+    }
+    std::string digits;
+    bool quoted = false;
+    for (const char c : value) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted ? HexValue(c) < 0 : std::string_view("{}, ").find(c) == std::string_view::npos) {
+            return std::nullopt;
+        } else if (quoted) {
+            digits += c;
+        }
+    }
+    if (quoted || digits.empty() || digits.size() % 2 != 0) return std::nullopt;
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        bytes.push_back(static_cast<unsigned char>(HexValue(digits[i]) << 4 | HexValue(digits[i + 1])));
+    }
+    return bytes;
 }
 
 std::string DigestHex(const Sha256Digest& digest) {

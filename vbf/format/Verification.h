@@ -67,6 +67,9 @@ struct VerificationCheck {
     std::vector<BlockDigest> leftOut;          // blocks the table does not list
     std::optional<Sha256Digest> storedRoot;    // verification_block_root_hash, when 64 hex digits
     std::optional<Sha256Digest> computedRoot;  // when the table could be read
+    // What the root hash and a signature are made over: the table's address and length
+    // (4 bytes each, big-endian) and the table; empty where the table could not be read.
+    std::vector<unsigned char> signedMessage;
 
     bool RootWritten() const { return statements.rootHash.has_value(); }
     // The root hash written is not the table's (not told where the table cannot be read).
@@ -80,6 +83,14 @@ struct VerificationCheck {
 // said, `tableBlock` none where no block is there) against the blocks' digests.
 VerificationCheck CheckVerification(const VerificationStatements& statements, const std::vector<BlockDigest>& blocks,
                                     std::optional<std::size_t> tableBlock, const std::vector<unsigned char>& table);
+
+// The signature statements, in the order they are checked.
+inline constexpr const char* kSignatureStatements[] = {"sw_signature_dev", "sw_signature"};
+
+// The bytes that a signature statement's value writes: hexadecimal digits, bare (0x before
+// them or not), in one string or in a list of strings read in order; none when it holds
+// anything else.
+std::optional<std::vector<unsigned char>> ReadSignature(std::string_view value);
 
 // 64 hexadecimal digits, within double quotes or not, as a digest; none otherwise.
 std::optional<Sha256Digest> ReadDigest(std::string_view text);
