@@ -22,7 +22,7 @@ IMPORT_DIRECTORY, RESOURCE_DIRECTORY = 1, 2
 # DLLs that every Windows installation has. A MinGW runtime DLL (libstdc++, libgcc,
 # libwinpthread) is not among them: the program would not start without it beside it.
 SYSTEM_DLLS = {
-    "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
+    "advapi32.dll", "bcrypt.dll", "comctl32.dll", "comdlg32.dll", "crypt32.dll", "gdi32.dll", "kernel32.dll",
     "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
     "uxtheme.dll", "version.dll",
 }
