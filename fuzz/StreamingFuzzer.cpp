@@ -170,6 +170,24 @@ void CompareSources(const vbf::ContainerRead& file, const uint8_t* data, size_t 
             "a file and memory read differently");
 }
 
+// The header read as its braces say, with its verification table checked: any bytes read
+// without fault, and a header found ends with the brace that closes it.
+void ReadByBraces(const uint8_t* data, size_t size) {
+    vbf::ReadOptions byBraces;
+    byBraces.headerEnd = vbf::HeaderEnd::BracesClose;
+    byBraces.verifiesTable = true;
+    byBraces.decodedLimit = kDecodedLimit;
+    vbf::PlacingHandler places(/*realAddresses=*/true);
+    const vbf::ContainerRead read = vbf::ReadContainer({data, size}, places, byBraces);
+    const bool found = read.status != vbf::Status::HeaderNotFound && read.status != vbf::Status::HeaderUnclosed &&
+                       read.status != vbf::Status::HeaderTooLong && read.status != vbf::Status::EmptyFile;
+    Require(!found || (!read.header.empty() && read.header.back() == '}'), "a header found by its braces ends elsewhere");
+    if (read.verification) {
+        Require(read.verification->problem != vbf::TableProblem::None || read.verification->computedRoot,
+                "a table read whole has no root hash");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -189,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const vbf::ContainerRead stream = Stream(data, size, handler);
     Require(!image.Flush(), "writing to memory failed");
     CompareSources(stream, data, size);
+    ReadByBraces(data, size);
 
     // A "}" that ends the file ends no header: the reader tells it apart.
     const vbf::Status layout = stream.headerEndsFile ? vbf::Status::HeaderNotFound : stream.status;
