@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/DecoderFeeding.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ReferenceDecoders.h"
 #include "vbf/codecs/Decoders.h"
@@ -18,28 +19,6 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 using vbf::Status;
-
-// More than the decoder's piece: a refusal comes after some pieces went on.
-constexpr std::uint64_t kLimit = std::uint64_t{1} << 20;
-
-class Collector : public vbf::DecodedSink {
-public:
-    Status Decoded(const unsigned char* data, std::size_t length) override {
-        if (out.size() + length > kLimit) return Status::DecodedTooLarge;
-        out.insert(out.end(), data, data + length);
-        return Status::Ok;
-    }
-    Bytes out;
-};
-
-Status DecodeBlock(vbf::BlockDecoder& decoder, const std::uint8_t* data, std::size_t size, std::size_t piece) {
-    decoder.Start();
-    for (std::size_t at = 0; at < size; at += piece) {
-        const Status status = decoder.Feed(data + at, std::min(piece, size - at));
-        if (status != Status::Ok) return status;
-    }
-    return decoder.Finish();
-}
 
 }  // namespace
 
@@ -50,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (unsigned copies = 1 + data[0] / 16; copies > 0; --copies) stored.insert(stored.end(), data + 1, data + size);
     data = stored.data();
     size = stored.size();
-    const ReferenceDecoding expected = ReferenceLzss(data, size, kLimit);
+    const ReferenceDecoding expected = ReferenceLzss(data, size, kDecodedMost);
 
     Collector sink;
     const auto decoder = vbf::MakeLzssDecoder(sink);
