@@ -3,6 +3,8 @@
 full_flash.vbf    16 MiB of data in 64 blocks at ascending addresses, realistic header
 huge.vbf          one block of 200 MiB
 many_small.vbf    one million blocks of 1 to 8 bytes
+signed_flash.vbf  the full flash's first 63 blocks and their verification table after them,
+                  its root hash in the header: every block hashed (SHA-256) as it is read
 and, with --compressed LZSS_TOOLS (the bench's encoder), the compressed ones, each beside the
 stream of its first block (<name>.stream) for the yardstick decoders:
 lzss_block.vbf    one LZSS block of 256 MiB of firmware-like data
@@ -13,6 +15,8 @@ lzma_bomb.vbf     5 GiB of zeros, .xz at preset 1: some hundred KiB
 """
 import array
 import binascii
+import hashlib
+import struct
 import os
 import random
 import subprocess
@@ -30,6 +34,20 @@ def full_flash():
     rng = random.Random(1)
     size = 256 * 1024
     return vbfgen.vbf([(i * size, rng.randbytes(size)) for i in range(64)])
+
+
+def signed_flash():
+    rng = random.Random(1)
+    size = 256 * 1024
+    blocks = [(i * size, rng.randbytes(size)) for i in range(63)]
+    table_at = 63 * size
+    table = struct.pack(">HH", 0, len(blocks)) + b"".join(
+        struct.pack(">II", address, len(data)) + hashlib.sha256(data).digest() for address, data in blocks)
+    root = hashlib.sha256(struct.pack(">II", table_at, len(table)) + table).hexdigest().upper()
+    fields = vbfgen.DEFAULT_FIELDS + [("verification_block_start", f"0x{table_at:08X}"),
+                                      ("verification_block_length", str(len(table))),
+                                      ("verification_block_root_hash", f'"{root}"')]
+    return vbfgen.vbf(blocks + [(table_at, table)], fields)
 
 
 def huge():
@@ -132,7 +150,7 @@ def compressed_inputs(lzss_tools):
 def main():
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
-    makers = [("full_flash", full_flash), ("huge", huge), ("many_small", many_small)]
+    makers = [("full_flash", full_flash), ("huge", huge), ("many_small", many_small), ("signed_flash", signed_flash)]
     if len(sys.argv) == 4 and sys.argv[2] == "--compressed":
         makers += list(compressed_inputs(sys.argv[3]))
     for name, make in makers:

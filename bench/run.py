@@ -23,11 +23,11 @@ import time
 from pathlib import Path
 
 MiB = 1 << 20
-SHAPES = ("full_flash", "huge", "many_small")
+SHAPES = ("full_flash", "huge", "many_small", "signed_flash")
 # Largest median ratio to cp allowed for vbf2bin, verifying and with --no-verify, per input.
 RATIO_TARGETS = {
-    "vbf2bin": {"full_flash": 1.5, "huge": 1.5, "many_small": 2.0},
-    "no_verify": {"full_flash": 1.1, "huge": 1.1, "many_small": 1.5},
+    "vbf2bin": {"full_flash": 1.5, "huge": 1.5, "many_small": 2.0, "signed_flash": 2.0},
+    "no_verify": {"full_flash": 1.1, "huge": 1.1, "many_small": 1.5, "signed_flash": 2.0},
 }
 # Largest peak resident memory of vbf2bin, whatever the input.
 PEAK_TARGET = 24 * MiB
