@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <tuple>
 
 #include "vbf/platform/FileSystem.h"
 #include "vbf/writers/BinaryWriter.h"
@@ -369,7 +370,13 @@ bool Converter::AcceptRereading(const std::string& file, const vbf::ContainerRea
     // Data copied unread in either reading (--no-verify) was not checked in it, and need not
     // have been copied in both: the checksums' findings are then not comparable.
     const bool bothChecked = computed(first) && computed(again);
-    if (sameData && again.Delivered() && again.blocks == first.blocks &&
+    // Data that a verification table holds cannot be replaced unseen by data of the same CRCs.
+    const auto table = [](const vbf::ContainerRead& stream) {
+        const std::optional<vbf::VerificationCheck>& check = stream.verification;
+        return std::make_tuple(check.has_value(), check && check->Holds(),
+                               check ? check->computedRoot : std::optional<vbf::Sha256Digest>());
+    };
+    if (sameData && again.Delivered() && again.blocks == first.blocks && table(again) == table(first) &&
         (!bothChecked ||
          (again.trailerProblems.size() == first.trailerProblems.size() && computed(again) == computed(first)))) {
         return true;

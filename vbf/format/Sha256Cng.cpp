@@ -50,8 +50,11 @@ void Sha256::Update(const unsigned char* data, std::size_t length) {
 Sha256Digest Sha256::Finish() {
     Sha256Digest digest{};
     BCryptFinishHash(state_->hash, digest.data(), static_cast<ULONG>(digest.size()), 0);
+    // A finished hash takes no more data: the next one is made before this one goes, so that
+    // the state always holds a live handle.
+    const BCRYPT_HASH_HANDLE next = NewHash();
     BCryptDestroyHash(state_->hash);
-    state_->hash = NewHash();
+    state_->hash = next;
     return digest;
 }
 

@@ -6,10 +6,19 @@
 
 namespace vbf {
 
+namespace {
+
+EVP_MD_CTX* NewContext() {
+    EVP_MD_CTX* const context = EVP_MD_CTX_new();
+    if (context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1) return context;
+    EVP_MD_CTX_free(context);
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
 struct Sha256::State {
-    State() : context(EVP_MD_CTX_new()) {
-        if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
-    }
+    State() : context(NewContext()) {}
     ~State() { EVP_MD_CTX_free(context); }
     EVP_MD_CTX* const context;
 };

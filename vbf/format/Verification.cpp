@@ -1,6 +1,7 @@
 #include "vbf/format/Verification.h"
 
 #include <algorithm>
+#include <map>
 
 #include "vbf/format/Container.h"
 #include "vbf/format/HeaderFields.h"
@@ -19,17 +20,21 @@ int HexValue(char c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
-// The table's problem before its entries are read, if any.
-TableProblem Problem(const VerificationStatements& statements, std::optional<std::size_t> tableBlock,
-                     const std::vector<unsigned char>& table) {
+// Why there is no table to hash, if there is none.
+TableProblem Unreadable(const VerificationStatements& statements, std::optional<std::size_t> tableBlock,
+                        const std::vector<unsigned char>& table) {
     if (!statements.address) return TableProblem::StartUnreadable;
     if (!statements.length) return TableProblem::LengthUnreadable;
     if (!tableBlock) return TableProblem::NoTableBlock;
-    if (table.size() < *statements.length || table.size() < kTableHeadSize) return TableProblem::TableCut;
+    if (*statements.length < kTableHeadSize || *statements.length > kLongestTable) return TableProblem::CountDoesNotFit;
+    if (table.size() < *statements.length) return TableProblem::TableCut;
+    return TableProblem::None;
+}
+
+// Why the entries of a table of `length` bytes cannot be read, if they cannot.
+TableProblem Malformed(const std::vector<unsigned char>& table, std::uint32_t length) {
     if (ReadBE16(table.data()) != kTableFormatSha256Rsa2048) return TableProblem::UnknownFormat;
-    if (kTableHeadSize + kTableEntrySize * ReadBE16(table.data() + 2) != *statements.length) {
-        return TableProblem::CountDoesNotFit;
-    }
+    if (kTableHeadSize + kTableEntrySize * ReadBE16(table.data() + 2) != length) return TableProblem::CountDoesNotFit;
     return TableProblem::None;
 }
 
@@ -60,11 +65,8 @@ VerificationCheck CheckVerification(const VerificationStatements& statements, co
     check.statements = statements;
     check.tableBlock = tableBlock;
     if (statements.rootHash) check.storedRoot = ReadDigest(*statements.rootHash);
-    check.problem = Problem(statements, tableBlock, table);
-    if (check.problem == TableProblem::StartUnreadable || check.problem == TableProblem::LengthUnreadable ||
-        check.problem == TableProblem::NoTableBlock || check.problem == TableProblem::TableCut) {
-        return check;
-    }
+    check.problem = Unreadable(statements, tableBlock, table);
+    if (check.problem != TableProblem::None) return check;
     const std::uint32_t length = *statements.length;
     PutBE32(check.signedMessage, *statements.address);
     PutBE32(check.signedMessage, length);
@@ -73,27 +75,37 @@ VerificationCheck CheckVerification(const VerificationStatements& statements, co
     root.Update(check.signedMessage.data(), check.signedMessage.size());
     check.computedRoot = root.Finish();
     check.format = ReadBE16(table.data());
+    check.problem = Malformed(table, length);
     if (check.problem != TableProblem::None) return check;
 
-    std::vector<bool> listed(blocks.size(), false);
+    // The blocks by address, the table's own left out: an entry takes a block at its address
+    // not taken yet, the one that it describes where several start there.
+    std::multimap<std::uint32_t, std::size_t> unlisted;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].index != *tableBlock) unlisted.emplace(blocks[i].address, i);
+    }
     for (std::size_t at = kTableHeadSize; at < length; at += kTableEntrySize) {
         TableEntry entry{ReadBE32(table.data() + at), ReadBE32(table.data() + at + 4), {}, EntryVerdict::NoSuchBlock, {}};
         std::copy_n(table.data() + at + 8, entry.stored.size(), entry.stored.begin());
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (blocks[i].address == entry.address && blocks[i].index != *tableBlock && !listed[i]) {
-                listed[i] = true;
-                entry.block = blocks[i];
-                entry.verdict = blocks[i].length != entry.length    ? EntryVerdict::LengthDiffers
-                                : blocks[i].digest != entry.stored ? EntryVerdict::Mismatch
-                                                                   : EntryVerdict::Ok;
-                break;
-            }
+        const auto [first, last] = unlisted.equal_range(entry.address);
+        auto taken = std::find_if(first, last, [&](const auto& place) {
+            return blocks[place.second].length == entry.length && blocks[place.second].digest == entry.stored;
+        });
+        if (taken == last) taken = first;
+        if (taken != last) {
+            const BlockDigest& block = blocks[taken->second];
+            entry.block = block;
+            entry.verdict = block.length != entry.length    ? EntryVerdict::LengthDiffers
+                            : block.digest != entry.stored ? EntryVerdict::Mismatch
+                                                           : EntryVerdict::Ok;
+            unlisted.erase(taken);
         }
         check.entries.push_back(entry);
     }
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (!listed[i] && blocks[i].index != *tableBlock) check.leftOut.push_back(blocks[i]);
-    }
+    std::vector<std::size_t> leftOut;
+    for (const auto& place : unlisted) leftOut.push_back(place.second);
+    std::sort(leftOut.begin(), leftOut.end());  // in file order
+    for (const std::size_t i : leftOut) check.leftOut.push_back(blocks[i]);
     return check;
 }
 
