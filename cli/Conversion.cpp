@@ -1,6 +1,5 @@
 #include "cli/Conversion.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -310,18 +309,15 @@ bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRe
     if (!keys_ || keys_->empty()) {
         return true;
     }
-    const std::vector<unsigned char> noMessage;
-    const std::vector<SignatureVerdict> verdicts =
-        CheckSignatures(stream.header, stream.verification ? stream.verification->signedMessage : noMessage, *keys_);
-    if (std::any_of(verdicts.begin(), verdicts.end(), [](const SignatureVerdict& verdict) { return verdict.by; })) {
+    const std::vector<SignatureVerdict> verdicts = CheckSignatures(stream, *keys_);
+    if (AnyVerifies(verdicts)) {
         return true;
     }
-    const auto finding = [&](const std::string& what) { return options_.verify ? what : Warning(what); };
     for (const SignatureVerdict& verdict : verdicts) {
-        Complain(file, finding(SignatureFails(verdict)));
+        Complain(file, Finding(SignatureFails(verdict)));
     }
     if (verdicts.empty()) {
-        Complain(file, finding(kNoSignature));
+        Complain(file, Finding(kNoSignature));
     }
     if (!options_.verify) {
         return true;
@@ -362,6 +358,8 @@ bool Converter::AcceptSpan(const std::string& file, std::uint64_t start, std::ui
 
 // The blocks must be the same in both readings; where both read every byte, the file
 // checksum and the trailers' findings too, and they tell a file that changed between them.
+std::string Converter::Finding(const std::string& what) const { return options_.verify ? what : Warning(what); }
+
 bool Converter::AcceptRereading(const std::string& file, const vbf::ContainerRead& first,
                                 const vbf::ContainerRead& again, bool sameData) const {
     const auto computed = [](const vbf::ContainerRead& stream) {
@@ -392,19 +390,18 @@ bool Converter::AcceptChecksums(const std::string& file, const vbf::ContainerRea
         Complain(file, Warning(unchecked));
     }
     // A finding that refuses the file, unless --no-verify makes it a warning.
-    const auto finding = [&](const std::string& what) { return options_.verify ? what : Warning(what); };
     const std::vector<std::string> mismatches = ChecksumMismatches(trailers, fileChecksum);
     for (const std::string& mismatch : mismatches) {
-        Complain(file, finding(ChecksumMismatch(mismatch)));
+        Complain(file, Finding(ChecksumMismatch(mismatch)));
     }
     const auto uncheckable = fileChecksum ? UncheckableFileChecksum(*fileChecksum) : std::nullopt;
     if (uncheckable) {
-        Complain(file, finding(*uncheckable));
+        Complain(file, Finding(*uncheckable));
     }
     const std::vector<std::string> tableFindings =
         stream.verification ? VerificationFindings(*stream.verification) : std::vector<std::string>();
     for (const std::string& tableFinding : tableFindings) {
-        Complain(file, finding(tableFinding));
+        Complain(file, Finding(tableFinding));
     }
     if (stream.verificationUnchecked) {
         Complain(file, Warning(kTableNotChecked));

@@ -86,6 +86,8 @@ private:
     // Reports the signatures that no key given verifies, when keys are given; whether the file
     // may still be converted.
     bool AcceptSignatures(const std::string& file, const vbf::ContainerRead& stream) const;
+    // A finding that refuses the file, or under --no-verify a warning.
+    std::string Finding(const std::string& what) const;
 
     const Options& options_;
     const std::vector<NamedKey>* const keys_;

@@ -179,16 +179,13 @@ InfoOutcome ReportInfo(std::ostream& out, const std::string& file, const std::st
             out << "  " << EscapeControls(line) << '\n';
         }
     }
-    const std::vector<unsigned char> noMessage;
-    const std::vector<SignatureVerdict> signatures = CheckSignatures(
-        stream.header, stream.verification ? stream.verification->signedMessage : noMessage, keys);
+    const std::vector<SignatureVerdict> signatures = CheckSignatures(stream, keys);
     if (stream.verification || !keys.empty()) {
         for (const std::string& line : SignatureReport(signatures, !keys.empty())) {
             out << "  " << EscapeControls(line) << '\n';
         }
     }
-    const bool signed_ = keys.empty() || std::any_of(signatures.begin(), signatures.end(),
-                                                     [](const SignatureVerdict& verdict) { return verdict.by; });
+    const bool signed_ = keys.empty() || AnyVerifies(signatures);
     if (refusal) {
         out << "  " << Refused(EscapeControls(*refusal)) << '\n';
         return {true, false};

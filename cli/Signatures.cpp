@@ -1,5 +1,6 @@
 #include "cli/Signatures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -34,11 +35,12 @@ std::optional<std::vector<NamedKey>> LoadKeys(const std::vector<std::string>& fi
     return keys;
 }
 
-std::vector<SignatureVerdict> CheckSignatures(std::string_view header, const std::vector<unsigned char>& message,
-                                              const std::vector<NamedKey>& keys) {
+std::vector<SignatureVerdict> CheckSignatures(const vbf::ContainerRead& stream, const std::vector<NamedKey>& keys) {
+    const std::vector<unsigned char> noMessage;
+    const std::vector<unsigned char>& message = stream.verification ? stream.verification->signedMessage : noMessage;
     std::vector<SignatureVerdict> verdicts;
     for (const char* statement : vbf::kSignatureStatements) {
-        const std::optional<std::string> value = vbf::FindHeaderField(header, statement);
+        const std::optional<std::string> value = vbf::FindHeaderField(stream.header, statement);
         if (!value) continue;
         SignatureVerdict verdict{statement};
         if (const auto signature = vbf::ReadSignature(*value)) {
@@ -53,4 +55,8 @@ std::vector<SignatureVerdict> CheckSignatures(std::string_view header, const std
         verdicts.push_back(std::move(verdict));
     }
     return verdicts;
+}
+
+bool AnyVerifies(const std::vector<SignatureVerdict>& verdicts) {
+    return std::any_of(verdicts.begin(), verdicts.end(), [](const SignatureVerdict& verdict) { return verdict.by; });
 }

@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "vbf/format/ContainerReader.h"
 #include "vbf/format/Signature.h"
 
 struct NamedKey {
@@ -23,6 +23,8 @@ struct SignatureVerdict {
     const NamedKey* by = nullptr;   // the key that verifies it, if any
 };
 
-// Every signature statement of `header`, checked over `message` against `keys`.
-std::vector<SignatureVerdict> CheckSignatures(std::string_view header, const std::vector<unsigned char>& message,
-                                              const std::vector<NamedKey>& keys);
+// Every signature statement of a file's header, checked against `keys` over what its
+// verification table signs (none verifies where the file has no table that could be read).
+std::vector<SignatureVerdict> CheckSignatures(const vbf::ContainerRead& stream, const std::vector<NamedKey>& keys);
+// Whether a key given verifies one of them.
+bool AnyVerifies(const std::vector<SignatureVerdict>& verdicts);
