@@ -309,6 +309,10 @@ bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRe
     if (!keys_ || keys_->empty()) {
         return true;
     }
+    if (stream.verificationUnchecked) {  // without the table's hashes, no signature can be checked
+        Complain(file, Warning(kSignaturesNotChecked));
+        return true;
+    }
     const std::vector<SignatureVerdict> verdicts = CheckSignatures(stream, *keys_);
     if (AnyVerifies(verdicts)) {
         return true;

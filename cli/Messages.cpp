@@ -232,15 +232,15 @@ std::optional<std::string> UncheckableFileChecksum(const vbf::FileChecksumCheck&
 
 std::string ChecksumMismatch(const std::string& mismatch) { return "checksum mismatch: " + mismatch; }
 
-namespace {
-
 std::string TableProblemText(const vbf::VerificationCheck& check) {
     const vbf::VerificationStatements& said = check.statements;
     switch (check.problem) {
     case vbf::TableProblem::None: break;
-    case vbf::TableProblem::StartUnreadable: return "verification_block_start " + said.start + " is not a number";
+    case vbf::TableProblem::StartUnreadable:
+        return said.start ? "verification_block_start " + *said.start + " is not a number"
+                          : "verification_block_start is absent";
     case vbf::TableProblem::LengthUnreadable: return "verification_block_length is absent or not a number";
-    case vbf::TableProblem::NoTableBlock: return "verification_block_start " + said.start + " names no block";
+    case vbf::TableProblem::NoTableBlock: return "verification_block_start " + *said.start + " names no block";
     case vbf::TableProblem::TableCut:
         return "the verification table's block holds fewer than the " + std::to_string(*said.length) +
                " bytes of verification_block_length";
@@ -253,6 +253,8 @@ std::string TableProblemText(const vbf::VerificationCheck& check) {
     }
     return {};
 }
+
+namespace {
 
 std::string EntryFinding(const vbf::TableEntry& entry) {
     const std::string listed = Hex(entry.address, 8) + " (" + std::to_string(entry.length) + " bytes)";
@@ -275,6 +277,16 @@ const char* EntryVerdictText(vbf::EntryVerdict verdict) {
     case vbf::EntryVerdict::Mismatch: return kVerdictMismatch;
     case vbf::EntryVerdict::NoSuchBlock: return "no such block";
     case vbf::EntryVerdict::LengthDiffers: return "length differs";
+    }
+    return "";
+}
+
+const char* RootVerdictText(vbf::RootVerdict verdict) {
+    switch (verdict) {
+    case vbf::RootVerdict::Absent: return "absent";
+    case vbf::RootVerdict::Ok: return kVerdictOk;
+    case vbf::RootVerdict::Mismatch: return kVerdictMismatch;
+    case vbf::RootVerdict::NotChecked: return "not checked (the table cannot be read)";
     }
     return "";
 }
@@ -317,9 +329,7 @@ std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check)
         }
         lines.push_back("blocks not in the table: " + (leftOut.empty() ? std::string("none") : leftOut));
     }
-    lines.push_back(!check.RootWritten() ? std::string("root hash: absent")
-                    : check.RootFails()  ? "root hash: " + std::string(kVerdictMismatch)
-                                         : "root hash: " + std::string(kVerdictOk));
+    lines.push_back("root hash: " + std::string(RootVerdictText(check.Root())));
     return lines;
 }
 
@@ -357,7 +367,9 @@ std::string Warning(const std::string& what) { return "warning: " + what; }
 
 std::vector<std::string> RepeatedStatements(std::string_view header) {
     std::vector<std::string> repeated;
-    for (const char* name : {"data_format_identifier", "file_checksum"}) {
+    for (const char* name : {"data_format_identifier", "file_checksum", "verification_block_start",
+                             "verification_block_length", "verification_block_root_hash", "sw_signature_dev",
+                             "sw_signature"}) {
         const std::vector<std::string> values = vbf::FindHeaderFields(header, name);
         for (std::size_t i = 1; i < values.size(); ++i) {
             repeated.push_back(std::string("another ") + name + " statement (" + values[i] +

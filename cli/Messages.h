@@ -80,6 +80,9 @@ std::vector<std::string> SignatureReport(const std::vector<SignatureVerdict>& ve
 // A signature statement that no key given verifies.
 std::string SignatureFails(const SignatureVerdict& verdict);
 
+// Why a verification table cannot be read ("verification_block_start 0x1 names no block"),
+// when check.problem says it cannot.
+std::string TableProblemText(const vbf::VerificationCheck& check);
 // What the check of a verification table found wrong: each refuses the file (a warning
 // under --no-verify).
 std::vector<std::string> VerificationFindings(const vbf::VerificationCheck& check);
@@ -89,6 +92,7 @@ std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check)
 // Said where data copied unread went unhashed.
 inline constexpr char kTableNotChecked[] =
     "verification table: not checked (--no-verify copied blocks unread)";
+inline constexpr char kSignaturesNotChecked[] = "signatures: not checked (--no-verify copied blocks unread)";
 // "not converted: <why> (--no-verify converts anyway)"
 std::string NotConverted(const std::string& why);
 // "<refusal> (--no-verify converts anyway)"
@@ -155,9 +159,10 @@ std::string CannotSearchFolder(const std::error_code& error);
 inline constexpr char kUsage[] =
     "usage: vbf2bin [-o DIR | -O PATH] [-f FORMAT] [--fill BYTE] [--line-bytes N] [--no-verify]\n"
     "               [--memory-limit MiB] [--public-key FILE]... FILE...\n"
-    "       vbf2bin --info [--memory-limit MiB] [--public-key FILE]... FILE...\n"
+    "       vbf2bin --info [--json] [--memory-limit MiB] [--public-key FILE]... FILE...\n"
     "Try 'vbf2bin --help' for more.\n";
 inline constexpr char kFileRequired[] = "FILE is required";
+inline constexpr char kJsonWithoutInfo[] = "--json goes with --info";
 inline constexpr char kEmptyOutput[] = "-O is empty; give the output's path, or - for standard output";
 inline constexpr char kOutputOfOneFile[] = "-O names the output of exactly one FILE";
 inline constexpr char kStandardInputNeedsOutput[] = "FILE - (standard input) needs -O";

@@ -52,6 +52,7 @@ void RefuseUnknownOptions(const CLI::App& app) {
 void CheckCombinations(const Options& options, const CLI::App& app) {
     const auto fail = [](const std::string& what) { throw CLI::ValidationError(what); };
     if (options.files.empty()) fail(kFileRequired);
+    if (options.json && !options.info) fail(kJsonWithoutInfo);
     if (options.output && options.output->empty()) fail(kEmptyOutput);
     if (options.output && options.files.size() != 1) fail(kOutputOfOneFile);
     for (const std::string& file : options.files) {
@@ -126,6 +127,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         ->excludes(fillOption)
         ->excludes(lineBytes)
         ->excludes(noVerify);
+    app.add_flag("--json", options.json, "With --info: write the report as one JSON document (see the README)");
     // Unknown options are named by RefuseUnknownOptions, before a FILE is asked for.
     app.allow_extras();
     app.add_option("FILE", options.files, "VBF files; - is standard input")->type_name("");

@@ -29,6 +29,7 @@ struct Options {
     std::uint64_t memoryLimit = vbf::kDecoderMemoryLimit;  // of a decoder, in bytes
     std::vector<std::string> publicKeys;                   // PEM files that signatures are checked with
     bool info = false;
+    bool json = false;                  // --info writes one JSON document
 };
 
 // The options of `argv` (UTF-8), or the exit status when the run ends here: 0 after --help

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "cli/Entry.h"
 #include "cli/Messages.h"
 #include "cli/InfoReport.h"
+#include "cli/InfoWriters.h"
 #include "cli/Options.h"
 #include "cli/Signatures.h"
 
@@ -44,10 +46,9 @@ private:
 };
 
 // Runs `work` on each file in turn. Its messages name the file, and a failure, memory
-// running out included, ends only that file's work.
-template <class Work>
-int ForEachFile(const std::vector<std::string>& files, Work work) {
-    StandardOutput standardOutput;
+// running out included, ends only that file's work; `failed` hears of such a failure.
+template <class Work, class Failed>
+int ForEachFile(const std::vector<std::string>& files, StandardOutput& standardOutput, Work work, Failed failed) {
     int status = kEveryFileDone;
     for (const std::string& file : files) {
         bool passed = false;
@@ -55,31 +56,37 @@ int ForEachFile(const std::vector<std::string>& files, Work work) {
             passed = work(file);
         } catch (const std::bad_alloc&) {
             Complain(file, kOutOfMemory);
+            failed(file, kOutOfMemory);
         } catch (const std::length_error&) {  // more than a container can hold, on 32 bits
             Complain(file, kOutOfMemory);
+            failed(file, kOutOfMemory);
         }
         if (!passed) {
             status = kSomeFileFailed;
         }
         standardOutput.Flush();
     }
-    return standardOutput.Finish() ? status : kSomeFileFailed;
+    return status;
 }
 
 int ReportFiles(const Options& options, const std::vector<NamedKey>& keys) {
-    std::string separator;  // between reports
-    return ForEachFile(options.files, [&](const std::string& file) {
-        const InfoOutcome outcome = ReportInfo(std::cout, file, separator, ReadingOptions(options), keys);
-        if (outcome.printed) {
-            separator = "\n";
-        }
-        return outcome.converts;
-    });
+    const std::unique_ptr<InfoWriter> writer = options.json ? MakeJsonWriter(std::cout) : MakeTextWriter(std::cout);
+    StandardOutput standardOutput;
+    const int status = ForEachFile(
+        options.files, standardOutput,
+        [&](const std::string& file) { return ReportInfo(*writer, file, ReadingOptions(options), keys).converts; },
+        [&](const std::string& file, const std::string& why) { writer->Failed(file, why); });
+    writer->RunEnds();
+    return standardOutput.Finish() ? status : kSomeFileFailed;
 }
 
 int ConvertFiles(const Options& options, const std::vector<NamedKey>& keys) {
     Converter converter(options, &keys);
-    return ForEachFile(options.files, [&](const std::string& file) { return converter.Convert(file); });
+    StandardOutput standardOutput;
+    const int status = ForEachFile(
+        options.files, standardOutput, [&](const std::string& file) { return converter.Convert(file); },
+        [](const std::string&, const std::string&) {});
+    return standardOutput.Finish() ? status : kSomeFileFailed;
 }
 
 }  // namespace

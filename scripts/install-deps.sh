@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   # native build and unit tests
   cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev zlib1g-dev liblzma-dev libisal-dev libssl-dev
+  libcli11-dev nlohmann-json3-dev zlib1g-dev liblzma-dev libisal-dev libssl-dev
   # fuzzing and sanitizers
   clang libclang-rt-14-dev valgrind
   # Windows builds and their tests under Wine in a virtual display

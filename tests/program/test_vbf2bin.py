@@ -2,6 +2,7 @@
 """vbf2bin as a user or a script meets it: the images it writes, what it prints, its exit
 status. Usage: test_vbf2bin.py PATH_TO_VBF2BIN [unittest options]"""
 import binascii
+import json
 import lzma
 import os
 import re
@@ -700,6 +701,9 @@ class SignedTest(ProgramTest):
              ["verification_block_start 0x80FF0001 names no block"]),
             ("a table format not known", support.signed_vbf(self.BLOCKS, self.TABLE_AT, table=b"\x00\x01" + table[2:]),
              ["the verification table's format 0x0001 is not known here"]),
+            ("a root hash without its start",
+             support.signed_vbf(self.BLOCKS, self.TABLE_AT, statements={"verification_block_start": None}),
+             ["verification_block_start is absent"]),
         ]
 
     def with_changed_data(self, table):
@@ -729,6 +733,12 @@ class SignedTest(ProgramTest):
                 status, out, err = self.run_program("--no-verify", "-f", "ihex", "ecu.vbf")
                 self.assertEqual(status, 0, err)
                 self.assertTrue(err.startswith(f"vbf2bin: ecu.vbf: warning: {findings[0]}"), err)
+                status, out, err = self.run_program("--info", "--json", "ecu.vbf")
+                self.assertEqual((status, err), (1, ""))
+                report = json.loads(out)["files"][0]
+                self.assertFalse(report["converts"])
+                self.assertEqual(report["refusal"], "its data does not match its verification table "
+                                                    "(--no-verify converts anyway)")
 
     def test_info_shows_the_verification_section(self):
         table = support.verification_table(self.BLOCKS)
@@ -747,6 +757,42 @@ class SignedTest(ProgramTest):
         self.assertIn("    0x80000000  1024 bytes  MISMATCH\n", bad)
         self.assertIn("  signature: not present", bad)
         self.assertIn("  refused: its data does not match its verification table (--no-verify converts anyway)", bad)
+
+    def test_json_reports_the_same_for_scripts(self):
+        """One document for the run, numbers as numbers, a file that cannot be opened in it
+        too; text that is not UTF-8 is replaced, so that the document still reads."""
+        table = support.verification_table(self.BLOCKS)
+        good = support.signed_vbf(self.BLOCKS, self.TABLE_AT, fields=[("sw_signature_dev", '"ABCD"'),
+                                                                      ("sw_version", '"V1"')])
+        self.write("good.vbf", good.replace(b'"V1"', b'"\xFF1"'))
+        self.write("bad.vbf", self.with_changed_data(table))
+        status, out, err = self.run_program("--info", "--json", "good.vbf", "bad.vbf", "absent.vbf")
+        self.assertEqual(status, 1)
+        self.assertEqual(err, "vbf2bin: absent.vbf: cannot open: No such file or directory\n")
+        good, bad, absent = json.loads(out)["files"]
+
+        self.assertEqual((good["file"], good["converts"], good["refusal"]), ("good.vbf", True, None))
+        self.assertIn({"name": "sw_version", "value": '"\uFFFD1"'}, good["statements"])
+        self.assertEqual(good["data_format"], {"written": "0x00", "identifier": 0, "compression": "stored"})
+        crc = vbfgen.crc16_ccitt_false(self.BLOCKS[1][1])
+        second = good["blocks"][1]
+        self.assertEqual({k: second[k] for k in ("block", "address", "length", "trailer", "computed", "verdict")},
+                         {"block": 2, "address": 0x80010000, "length": 330, "trailer": crc, "computed": crc,
+                          "verdict": "ok"})
+        self.assertEqual(good["file_checksum"]["verdict"], "ok")
+        verification = good["verification"]
+        self.assertEqual((verification["address"], verification["length"], verification["table_block"],
+                          verification["format"], verification["problem"]), (self.TABLE_AT, 84, 3, 0, None))
+        self.assertEqual([(e["address"], e["length"], e["block"], e["verdict"]) for e in verification["entries"]],
+                         [(0x80000000, 1024, 1, "ok"), (0x80010000, 330, 2, "ok")])
+        self.assertEqual(verification["entries"][0]["sha256"], table[12:44].hex().upper())
+        self.assertEqual(verification["root_hash"]["verdict"], "ok")
+        self.assertEqual(good["signatures"], [{"statement": "sw_signature_dev", "verdict": "not_checked", "key": None}])
+
+        self.assertFalse(bad["converts"])
+        self.assertEqual([e["verdict"] for e in bad["verification"]["entries"]], ["mismatch", "ok"])
+        self.assertEqual(bad["signatures"], [])
+        self.assertEqual(absent, {"file": "absent.vbf", "blocks": [], "error": "cannot open: No such file or directory"})
 
 
 class SignatureTest(ProgramTest):
@@ -797,6 +843,10 @@ class SignatureTest(ProgramTest):
                       "  signature sw_signature: BAD (not made by these keys)\n", out)
         status, out, err = self.run_program("--info", "ecu.vbf")
         self.assertIn("  signature sw_signature_dev: not checked (no key given)\n", out)
+        status, out, err = self.run_with_keys(["prod", "other"], "--info", "--json")
+        self.assertEqual(json.loads(out)["files"][0]["signatures"], [
+            {"statement": "sw_signature_dev", "verdict": "bad", "key": None},
+            {"statement": "sw_signature", "verdict": "ok", "key": str(self.keys / "prod.pem")}])
 
     def test_a_file_no_key_given_verifies_is_refused(self):
         good = self.signature("dev")
@@ -815,6 +865,16 @@ class SignatureTest(ProgramTest):
                 status, out, err = self.run_with_keys(names, "--no-verify", "-f", "srec")
                 self.assertEqual(status, 0, err)
                 self.assertIn("warning: ", err)
+
+    def test_blocks_copied_unread_leave_table_and_signatures_unchecked_not_bad(self):
+        """--no-verify copies large stored blocks without reading them: nothing can then be
+        said of the table or the signatures, and no signature is called bad for it."""
+        blocks = [(0x80000000, bytes(range(256)) * 12288), (0x80400000, b"calibration")]  # 3 MiB: past a read
+        self.write("ecu.vbf", support.signed_vbf(blocks, self.TABLE_AT, fields=[("sw_signature", '"ABCD"')]))
+        status, out, err = self.run_with_keys(["dev"], "--no-verify", "-f", "bin")
+        self.assertEqual((status, err), (0, "vbf2bin: ecu.vbf: warning: verification table: not checked (--no-verify "
+                                            "copied blocks unread)\nvbf2bin: ecu.vbf: warning: signatures: not checked "
+                                            "(--no-verify copied blocks unread)\n"))
 
     def test_a_key_file_that_holds_no_key_is_a_usage_error(self):
         self.write("ecu.vbf", support.signed_vbf(self.BLOCKS, self.TABLE_AT))
@@ -1144,7 +1204,7 @@ class UsageTest(ProgramTest):
                      ["-O", "x", "ecu.vbf", "ecu.vbf"], ["-"], ["-f", "elf", "ecu.vbf"], ["-f", "ihex", "--fill", "1", "ecu.vbf"],
                      ["-f", "ihex", "--line-bytes", "256", "ecu.vbf"], ["-f", "srec", "--line-bytes", "251", "ecu.vbf"],
                      ["-f", "bin", "--fill", "256", "ecu.vbf"], ["-f", "split", "-O", "-", "ecu.vbf"],
-                     ["-o", "out", "-O", "x", "ecu.vbf"]):
+                     ["-o", "out", "-O", "x", "ecu.vbf"], ["--json", "ecu.vbf"]):
             with self.subTest(args=args):
                 status, out, err = self.run_program(*args)
                 self.assertEqual((status, out), (2, ""))

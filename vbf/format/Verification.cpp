@@ -41,15 +41,13 @@ TableProblem Malformed(const std::vector<unsigned char>& table, std::uint32_t le
 }  // namespace
 
 std::optional<VerificationStatements> ReadVerificationStatements(std::string_view header) {
-    std::optional<std::string> start = FindHeaderField(header, "verification_block_start");
-    if (!start) return std::nullopt;
     VerificationStatements statements;
-    statements.address = ReadHeaderNumber(*start);
-    statements.start = std::move(*start);
-    if (const auto length = FindHeaderField(header, "verification_block_length")) {
-        statements.length = ReadHeaderNumber(*length);
-    }
+    statements.start = FindHeaderField(header, "verification_block_start");
+    if (statements.start) statements.address = ReadHeaderNumber(*statements.start);
+    const std::optional<std::string> length = FindHeaderField(header, "verification_block_length");
+    if (length) statements.length = ReadHeaderNumber(*length);
     statements.rootHash = FindHeaderField(header, "verification_block_root_hash");
+    if (!statements.start && !length && !statements.rootHash) return std::nullopt;
     return statements;
 }
 

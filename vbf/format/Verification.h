@@ -21,9 +21,10 @@ inline constexpr std::size_t kTableEntrySize = 40;
 // The longest table a u16 count allows.
 inline constexpr std::size_t kLongestTable = kTableHeadSize + kTableEntrySize * 0xFFFF;
 
-// What the header says of its table: present when it has verification_block_start.
+// What the header says of its table: present when it has any of verification_block_start,
+// verification_block_length and verification_block_root_hash.
 struct VerificationStatements {
-    std::string start;                    // as written
+    std::optional<std::string> start;     // verification_block_start, as written
     std::optional<std::uint32_t> address;  // its value, when a number
     std::optional<std::uint32_t> length;   // verification_block_length's, when a number
     std::optional<std::string> rootHash;   // verification_block_root_hash, as written
@@ -40,7 +41,7 @@ struct BlockDigest {
 
 enum class TableProblem : std::uint8_t {
     None,
-    StartUnreadable,   // verification_block_start is no number
+    StartUnreadable,   // verification_block_start is absent or no number
     LengthUnreadable,  // verification_block_length is absent or no number
     NoTableBlock,      // no block starts at verification_block_start
     TableCut,          // the block's data is shorter than verification_block_length
@@ -49,6 +50,9 @@ enum class TableProblem : std::uint8_t {
 };
 
 enum class EntryVerdict : std::uint8_t { Ok, Mismatch, NoSuchBlock, LengthDiffers };
+
+// What verification_block_root_hash is found to be: not checked where the table cannot be read.
+enum class RootVerdict : std::uint8_t { Absent, Ok, Mismatch, NotChecked };
 
 struct TableEntry {
     std::uint32_t address;
@@ -74,6 +78,11 @@ struct VerificationCheck {
     bool RootWritten() const { return statements.rootHash.has_value(); }
     // The root hash written is not the table's (not told where the table cannot be read).
     bool RootFails() const { return RootWritten() && computedRoot && (!storedRoot || *storedRoot != *computedRoot); }
+    RootVerdict Root() const {
+        if (!RootWritten()) return RootVerdict::Absent;
+        if (!computedRoot) return RootVerdict::NotChecked;
+        return RootFails() ? RootVerdict::Mismatch : RootVerdict::Ok;
+    }
     // Nothing found wrong: the table read, every entry ok, no block left out, the root hash
     // (when written) that of the table.
     bool Holds() const;
