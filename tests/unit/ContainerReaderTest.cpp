@@ -2,6 +2,8 @@
 #include "vbf/platform/FileSystem.h"
 #include "tests/unit/TestSupport.h"
 #include "vbf/format/Checksums.h"
+#include "vbf/format/Sha256.h"
+#include "vbf/format/Verification.h"
 
 #include <cstdio>
 #include <string_view>
@@ -282,6 +284,74 @@ TEST(ContainerReaderTest, CompressedBlocksDecodeAsTheyAreRead) {
     EXPECT_EQ(refused.blocks, 0u);
     ASSERT_EQ(refusing.data.size(), 1u);
     EXPECT_LT(refusing.data[0].size(), (std::size_t{1} << 20) + (std::size_t{1} << 19));
+}
+
+// A signed file's blocks are hashed beside the reading, where they lie: stored blocks in the
+// reader's buffers, over many of them when read from a file, and decoded ones in the decoder's
+// pieces. Each digest must be that of the block's data as handed on, from a file and from
+// memory alike; a table that lists another digest is found out.
+TEST(ContainerReaderTest, SignedBlocksAreHashedAsTheyPass) {
+    std::string pattern;
+    for (std::uint32_t i = 0; pattern.size() < (std::size_t{3} << 19); ++i) pattern += BE32(i * 2654435761u);
+    struct Case { const char* name; std::string header; std::vector<std::string> stored; };
+    for (const Case& c : {Case{"stored", "vbf;\n", {pattern.substr(0, 700 << 10), "12345", pattern, ""}},
+                          Case{"LZSS", "vbf;\ndata_format_identifier = 0x10;\n",
+                               {LzssTokens(std::size_t{1} << 20), kEighteenFF, LzssTokens(4000)}}}) {
+        std::string blocks;
+        for (std::size_t i = 0; i < c.stored.size(); ++i) blocks += Block(0x100000 * static_cast<std::uint32_t>(i), c.stored[i]);
+        Recorder decoded;
+        vbf::ReadContainer(InMemory(c.header + "}" + blocks), decoded);
+        ASSERT_EQ(decoded.data.size(), c.stored.size()) << c.name;
+        std::string table = std::string("\0\0", 2) + static_cast<char>(0) + static_cast<char>(c.stored.size());
+        std::vector<vbf::Sha256Digest> digests;
+        for (std::size_t i = 0; i < decoded.data.size(); ++i) {
+            vbf::Sha256 hash;
+            hash.Update(reinterpret_cast<const unsigned char*>(decoded.data[i].data()), decoded.data[i].size());
+            digests.push_back(hash.Finish());
+            table += BE32(decoded.blocks[i].address) + BE32(static_cast<std::uint32_t>(decoded.data[i].size())) +
+                     std::string(digests[i].begin(), digests[i].end());
+        }
+        const std::string statements = "verification_block_start = 0x7F000000;\nverification_block_length = " +
+                                       std::to_string(table.size()) + ";\n}";
+        // The table block is stored, whatever the others are: an LZSS file gets a literal-only one.
+        std::string tableAsStored = table;
+        if (c.name == std::string("LZSS")) {
+            tableAsStored.clear();
+            std::string bits;
+            for (const unsigned char byte : table) {
+                bits += '1';
+                for (int bit = 7; bit >= 0; --bit) bits += static_cast<char>('0' + ((byte >> bit) & 1));
+            }
+            tableAsStored.assign((bits.size() + 7) / 8, '\0');
+            for (std::size_t i = 0; i < bits.size(); ++i) {
+                if (bits[i] == '1') tableAsStored[i / 8] = static_cast<char>(tableAsStored[i / 8] | (0x80 >> (i % 8)));
+            }
+        }
+        const std::string file = c.header + statements + blocks + Block(0x7F000000, tableAsStored);
+        vbf::ReadOptions options;
+        options.verifiesTable = true;
+        const vbf::platform::OpenedFile opened = TemporaryFileHolding(file);
+        Recorder fromFile;
+        Recorder fromMemory;
+        for (const vbf::ContainerRead& reading : {vbf::ReadContainer(opened.get(), fromFile, options),
+                                                  vbf::ReadContainer(InMemory(file), fromMemory, options)}) {
+            ASSERT_TRUE(reading.verification) << c.name;
+            const vbf::VerificationCheck& check = *reading.verification;
+            EXPECT_EQ(check.problem, vbf::TableProblem::None) << c.name;
+            ASSERT_EQ(check.entries.size(), digests.size()) << c.name;
+            for (std::size_t i = 0; i < digests.size(); ++i) {
+                ASSERT_TRUE(check.entries[i].block) << c.name << i;
+                EXPECT_EQ(check.entries[i].block->digest, digests[i]) << c.name << i;
+            }
+            EXPECT_TRUE(check.Holds()) << c.name;
+        }
+
+        std::string changed = file;
+        changed[changed.size() - 3] ^= 0x10;  // within the last digest, stored or as an LZSS literal
+        const vbf::ContainerRead wrong = vbf::ReadContainer(InMemory(changed), fromMemory, options);
+        ASSERT_TRUE(wrong.verification) << c.name;
+        EXPECT_EQ(wrong.verification->entries.back().verdict, vbf::EntryVerdict::Mismatch) << c.name;
+    }
 }
 
 // The header read as its braces say ends where they close, a comment full of braces longer

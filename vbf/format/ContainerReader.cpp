@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
+#include "vbf/format/BackgroundSha256.h"
 #include "vbf/format/Checksums.h"
 #include "vbf/format/Container.h"
 #include "vbf/codecs/Decoders.h"
@@ -25,8 +27,8 @@ class ReadBuffer {
 public:
     explicit ReadBuffer(const ContainerSource& source) : file_(source.File()) {
         if (file_) {
-            owned_.reset(new unsigned char[kReadSize]);
-            bytes_ = owned_.get();
+            buffers_[0].reset(new unsigned char[kReadSize]);
+            bytes_ = buffers_[0].get();
         } else {
             bytes_ = source.Bytes();
             end_ = static_cast<std::size_t>(source.Length());
@@ -37,22 +39,38 @@ public:
 
     std::FILE* File() const { return file_; }
 
+    // Keeps the bytes handed out where they are while somebody else still reads them: reads
+    // alternate between two buffers, and before one is read into again, `settle` is called
+    // with what `mark` said when the reading left it. `prepare` is given the second buffer
+    // first, to touch its pages while the first one is read into, and settled before use.
+    void LendOut(std::function<std::size_t()> mark, std::function<void(std::size_t)> settle,
+                 const std::function<void(unsigned char*, std::size_t)>& prepare) {
+        if (!file_) return;  // bytes in memory stay where they are
+        buffers_[1].reset(new unsigned char[kReadSize]);
+        prepare(buffers_[1].get(), kReadSize);
+        markWhenLeft_[1] = mark();
+        mark_ = std::move(mark);
+        settle_ = std::move(settle);
+    }
+
     // Reads until `wanted` bytes are at hand or the input ends; the bytes at hand.
     std::size_t Fill(std::size_t wanted) {
         if (end_ - begin_ >= wanted || ended_) {
             return end_ - begin_;
         }
-        std::memmove(owned_.get(), owned_.get() + begin_, end_ - begin_);
+        unsigned char* const to = NextBuffer();
+        std::memmove(to, bytes_ + begin_, end_ - begin_);
+        bytes_ = to;
         end_ -= begin_;
         begin_ = 0;
         while (end_ < wanted && !ended_) {
-            const std::size_t got = std::fread(owned_.get() + end_, 1, kReadSize - end_, file_);
+            const std::size_t got = std::fread(to + end_, 1, kReadSize - end_, file_);
             if (got == 0) {
                 ended_ = true;
                 if (std::ferror(file_)) error_ = platform::LastError();
                 break;
             }
-            if (checksumming_) crc32_ = Crc32(owned_.get() + end_, got, crc32_);
+            if (checksumming_) crc32_ = Crc32(to + end_, got, crc32_);
             end_ += got;
             total_ += got;
         }
@@ -94,8 +112,23 @@ public:
 
 private:
     std::FILE* const file_;
-    std::unique_ptr<unsigned char[]> owned_;  // the buffer of a file
-    const unsigned char* bytes_;              // that buffer, or the bytes in memory
+    // The buffer that the next read goes into: the one in use, or the other one when bytes
+    // are lent out, once its borrowers are done with it.
+    unsigned char* NextBuffer() {
+        if (!buffers_[1]) return buffers_[0].get();
+        const std::size_t left = current_;
+        current_ ^= 1;
+        markWhenLeft_[left] = mark_();
+        settle_(markWhenLeft_[current_]);
+        return buffers_[current_].get();
+    }
+
+    std::unique_ptr<unsigned char[]> buffers_[2];  // of a file; the second one when bytes are lent out
+    std::size_t current_ = 0;                      // the buffer in use
+    std::function<std::size_t()> mark_;
+    std::function<void(std::size_t)> settle_;
+    std::size_t markWhenLeft_[2] = {0, 0};
+    const unsigned char* bytes_;  // the buffer in use, or the bytes in memory
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     std::uint64_t total_ = 0;
@@ -230,7 +263,11 @@ private:
         }
         decoder_ = MakeDecoder(result_.format.compression, *this, options_.decoderMemoryLimit);
         if (options_.verifiesTable) statements_ = ReadVerificationStatements(result_.header);
-        if (statements_) sha256_.emplace();
+        if (statements_) {
+            hasher_.emplace();
+            in_.LendOut([this] { return hasher_->Mark(); }, [this](std::size_t mark) { hasher_->SettleUpTo(mark); },
+                        [this](unsigned char* buffer, std::size_t length) { hasher_->Touch(buffer, length); });
+        }
         if (options_.checksums) in_.StartChecksum();
         return true;
     }
@@ -282,7 +319,8 @@ private:
             if (available == 0) return position;
             const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(available, length - position));
             if (delivering_) {
-                const Status status = decoder_ ? decoder_->Feed(in_.Data(), piece) : HandOn(in_.Data(), piece);
+                const Status status =
+                    decoder_ ? decoder_->Feed(in_.Data(), piece) : HandOn(in_.Data(), piece, /*dataStays=*/true);
                 if (status != Status::Ok && !Stopped(block, status)) return position;
             }
             in_.Consume(piece);
@@ -314,15 +352,18 @@ private:
             return Status::DecodedTooLarge;
         }
         decodedSoFar_ += length;
-        return HandOn(data, length);
+        return HandOn(data, length, /*dataStays=*/false);
     }
 
-    // The block's next data through the CRC and on to the handler, which may refuse the file.
-    Status HandOn(const unsigned char* data, std::size_t length) {
-        if (options_.checksums) crc16_ = Crc16CcittFalse(data, length, crc16_);
+    // The block's next data through the CRC and the hash and on to the handler, which may
+    // refuse the file. Data that stays where it is until the reading buffer is refilled
+    // (`dataStays`: not a decoder's, which it overwrites next) is left to the hash beyond this.
+    Status HandOn(const unsigned char* data, std::size_t length, bool dataStays) {
         if (statements_) Hash(data, length);
+        if (options_.checksums) crc16_ = Crc16CcittFalse(data, length, crc16_);
         const Status status = handler_.Data(*block_, handedOn_, data, length);
         handedOn_ += length;
+        if (statements_ && !dataStays) hasher_->SettleUpTo(hasher_->Mark());
         if (status != Status::Ok) result_.status = status;
         return status;
     }
@@ -368,20 +409,24 @@ private:
 
     // The block's data into its digest, and the table's bytes kept as they pass.
     void Hash(const unsigned char* data, std::size_t length) {
-        sha256_->Update(data, length);
+        hasher_->Update(data, length);
         if (keepingTable_) {
             const std::size_t wanted = std::min<std::size_t>(statements_->length.value_or(0), kLongestTable);
             table_.insert(table_.end(), data, data + std::min(length, wanted - std::min(wanted, table_.size())));
         }
     }
 
+    // The block's digest; from the hashing thread, once it settles.
     void Digest(const BlockInFile& block) {
-        digests_.push_back({block.index, block.address, handedOn_, sha256_->Finish()});
+        hasher_->Finish();
+        digests_.push_back({block.index, block.address, handedOn_, {}});
         if (keepingTable_) tableBlock_ = block.index;
         keepingTable_ = false;
     }
 
     void CheckTable() {
+        hasher_->SettleUpTo(hasher_->Mark());
+        for (std::size_t i = 0; i < digests_.size(); ++i) digests_[i].digest = hasher_->Digests()[i];
         if (!result_.verificationUnchecked) {
             result_.verification = CheckVerification(*statements_, digests_, tableBlock_, table_);
         }
@@ -410,8 +455,9 @@ private:
     std::uint64_t decodedSoFar_ = 0;
     // The verification table's statements, when the reading verifies one and the header has it.
     std::optional<VerificationStatements> statements_;
-    std::optional<Sha256> sha256_;      // of the block passing
     std::vector<BlockDigest> digests_;  // of the blocks passed
+    // Hashes the blocks' data; after in_, so that it settles before the buffer it reads goes.
+    std::optional<BackgroundSha256> hasher_;
     bool keepingTable_ = false;         // the block passing is the table's
     std::optional<std::size_t> tableBlock_;
     std::vector<unsigned char> table_;
