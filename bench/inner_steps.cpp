@@ -4,6 +4,7 @@
 // usage: inner_steps --inputs=DIR [benchmark flags]   (DIR as written by make_inputs.py)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 
 #include "toolkit/Backend.h"
 #include "vbf/format/Checksums.h"
+#include "vbf/format/Sha256.h"
 #include "convert/FileAccess.h"
 #include "convert/VbfImage.h"
 
@@ -106,9 +108,24 @@ void BM_Crc16ByTables(benchmark::State& state) {
     SetBytes(state, input.size(), 1);
 }
 
+// The hash of signed files' blocks, in 512 KiB pieces as the reader gives them.
+void BM_Sha256(benchmark::State& state) {
+    const auto input = ReadWhole(InputPath(1));
+    constexpr std::size_t kPiece = std::size_t{512} << 10;
+    vbf::Sha256 hash;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < input.size(); at += kPiece) {
+            hash.Update(input.data() + at, std::min(kPiece, input.size() - at));
+        }
+        benchmark::DoNotOptimize(hash.Finish());
+    }
+    SetBytes(state, input.size(), 1);
+}
+
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crc16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Crc16ByTables)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sha256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VbfToImage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GetFileLength)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
