@@ -1216,7 +1216,7 @@ class UsageTest(ProgramTest):
         status, out, err = self.run_program("--help")
         self.assertEqual((status, err), (0, ""))
         for option in ("-o,--output-dir DIR", "-O,--output PATH", "-f,--format FORMAT", "--fill BYTE",
-                       "--line-bytes N", "--no-verify", "--info", "--version", "FILE"):
+                       "--line-bytes N", "--no-verify", "--info", "--json", "--version", "FILE"):
             self.assertIn(option, out)
         self.assertEqual(self.run_program("--version"), (0, "vbf2bin 1.1 (Tessarin)\n", ""))
 

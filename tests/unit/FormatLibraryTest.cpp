@@ -12,6 +12,7 @@
 
 #include "vbf/format/Checksums.h"
 #include "vbf/format/DataFormat.h"
+#include "vbf/format/HeaderEdit.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/Sha256.h"
 #include "vbf/format/Verification.h"
@@ -148,6 +149,31 @@ TEST(HeaderScannerTest, EndsWhereTheFirstBlockCloses) {
         EXPECT_EQ(end, c.end) << c.text;
         EXPECT_EQ(scanner.Opened(), c.opened) << c.text;
     }
+}
+
+// A statement set or removed in place: everything else stays byte for byte.
+TEST(HeaderEditTest, SetsAndRemovesStatementsInPlace) {
+    const std::string crlf = "vbf_version = 2.6;\r\nheader\r\n{\r\n\tfile_checksum = /* old */ 0x1;\r\n"
+                             "\terase = {\r\n\t\t{1, 2}\r\n\t};\r\n}";
+    struct Case { std::string header; std::string name; std::optional<std::string> edited; };
+    for (const Case& c : {
+             Case{crlf, "file_checksum", "vbf_version = 2.6;\r\nheader\r\n{\r\n\tfile_checksum = /* old */ 0xABCD;\r\n"
+                                         "\terase = {\r\n\t\t{1, 2}\r\n\t};\r\n}"},
+             Case{crlf, "erase", "vbf_version = 2.6;\r\nheader\r\n{\r\n\tfile_checksum = /* old */ 0x1;\r\n"
+                                 "\terase = 0xABCD;\r\n}"},
+             Case{crlf, "sw_signature", "vbf_version = 2.6;\r\nheader\r\n{\r\n\tfile_checksum = /* old */ 0x1;\r\n"
+                                        "\terase = {\r\n\t\t{1, 2}\r\n\t};\r\n\tsw_signature = 0xABCD;\r\n}"},
+             Case{"header { s = \"a;b\"; x = 1; }", "x", "header { s = \"a;b\"; x = 0xABCD; }"},
+             Case{"header { s = \"a;b\"; }", "x", "header { s = \"a;b\"; \n  x = 0xABCD;\n}"},
+             Case{"header { x = ; }", "x", "header { x = 0xABCD; }"},
+             Case{"header { x = 1;", "y", std::nullopt},
+         }) {
+        EXPECT_EQ(vbf::SetStatement(c.header, c.name, "0xABCD"), c.edited) << c.header << " / " << c.name;
+    }
+    EXPECT_EQ(vbf::RemoveStatements(crlf, "file_checksum"),
+              "vbf_version = 2.6;\r\nheader\r\n{\r\n\terase = {\r\n\t\t{1, 2}\r\n\t};\r\n}");
+    EXPECT_EQ(vbf::RemoveStatements("header {\n  a = 1; x = 2; // x\n  x = { \"A\",\n \"B\" };\n}", "x"),
+              "header {\n  a = 1;  // x\n}");
 }
 
 TEST(FindHeaderFieldsTest, EveryStatementInOrderAndNoOther) {

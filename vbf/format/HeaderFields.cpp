@@ -24,8 +24,10 @@ bool IsBlank(char c) { return kBlanks.find(c) != std::string_view::npos; }
 }  // namespace
 
 bool HeaderScanner::Take(char c) {
+    ++taken_;
     switch (mode_) {
     case Mode::String:
+        InValue();
         text_ += c;
         if (c == '"') mode_ = Mode::Code;
         return false;
@@ -52,6 +54,11 @@ bool HeaderScanner::Take(char c) {
             return false;
         }
         text_ += '/';
+        if (!begun_) {
+            begun_ = true;
+            begin_ = taken_ - 2;
+        }
+        InValue(taken_ - 2);  // the "/" before this byte
     }
     if (c == '{' || c == '}') return TakeBrace(c);
     TakeCode(c);
@@ -59,31 +66,47 @@ bool HeaderScanner::Take(char c) {
 }
 
 void HeaderScanner::TakeCode(char c) {
+    if (!begun_ && !IsBlank(c) && c != '/' && c != ';') {
+        begun_ = true;
+        begin_ = taken_ - 1;
+    }
     if (c == '/') {
         slash_ = true;
     } else if (c == '"') {
         mode_ = Mode::String;
+        InValue();
         text_ += c;
     } else if (IsBlank(c)) {
         Blank();
     } else if (c == ';' && listDepth_ == 0) {
-        EndStatement();
+        EndStatement(taken_);
     } else if (c == '=' && !inValue_) {
         name_ = std::string(Trim(text_));
         text_.clear();
         inValue_ = true;
+        valueBegin_ = valueEnd_ = 0;
     } else {
+        InValue();
         text_ += c;
     }
 }
 
+void HeaderScanner::InValue() { InValue(taken_ - 1); }
+
+void HeaderScanner::InValue(std::size_t at) {
+    if (!inValue_) return;
+    if (valueEnd_ == 0) valueBegin_ = at;
+    valueEnd_ = at + 1;
+}
+
 bool HeaderScanner::TakeBrace(char c) {
     if (inValue_ && (c == '{' || listDepth_ > 0)) {  // a list, part of the value
+        InValue();
         listDepth_ += c == '{' ? 1 : -1;
         text_ += c;
         return false;
     }
-    EndStatement();  // a block's name, or a statement that its block's end ends
+    EndStatement(valueEnd_ != 0 ? valueEnd_ : taken_ - 1);  // a block's name, or a statement that its block's end ends
     if (c == '{') {
         opened_ = opened_ || blockDepth_ == 0;
         ++blockDepth_;
@@ -97,10 +120,12 @@ void HeaderScanner::Blank() {
     if (!text_.empty() && text_.back() != ' ') text_ += ' ';
 }
 
-void HeaderScanner::EndStatement() {
+void HeaderScanner::EndStatement(std::size_t end) {
+    if (valueEnd_ == 0) valueBegin_ = valueEnd_ = taken_ - 1;  // an empty value stands before its end
     if (inValue_ && !name_.empty()) {
-        statements_.push_back({name_, std::string(Trim(text_))});
+        statements_.push_back({name_, std::string(Trim(text_)), valueBegin_, valueEnd_, begin_, end});
     }
+    begun_ = false;
     name_.clear();
     text_.clear();
     inValue_ = false;

@@ -15,6 +15,14 @@ namespace vbf {
 struct HeaderStatement {
     std::string name;
     std::string value;
+    // Where the value stands in the header as written: from its first byte to just after its
+    // last, comments inside it included, blanks around it not.
+    std::size_t valueBegin = 0;
+    std::size_t valueEnd = 0;
+    // Where the whole statement stands: from its name's first byte to just after its ";" (or
+    // its last byte, when a block's end ends it).
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
 
 // Reads a header a byte at a time, as its braces say: statements at any depth, blocks
@@ -29,13 +37,19 @@ public:
     bool Opened() const { return opened_; }
     // The statements taken so far, in the header's order.
     const std::vector<HeaderStatement>& Statements() const { return statements_; }
+    // How many bytes were taken.
+    std::size_t Taken() const { return taken_; }
 
 private:
     enum class Mode : std::uint8_t { Code, String, LineComment, BlockComment };
     void TakeCode(char c);
     bool TakeBrace(char c);
     void Blank();
-    void EndStatement();
+    // The statement being read ends just before `end`.
+    void EndStatement(std::size_t end);
+    // The byte just taken (or the one at `at`) belongs to the value being read.
+    void InValue();
+    void InValue(std::size_t at);
 
     Mode mode_ = Mode::Code;
     bool slash_ = false;  // a "/" in code, which may start a comment
@@ -46,6 +60,11 @@ private:
     bool inValue_ = false;   // "=" was taken in this statement
     std::string name_;
     std::string text_;       // of the statement: its name, then its value
+    std::size_t taken_ = 0;
+    std::size_t valueBegin_ = 0;  // of the value being read, once a byte of it is taken
+    std::size_t valueEnd_ = 0;
+    std::size_t begin_ = 0;       // of the statement being read, once a byte of it is taken
+    bool begun_ = false;
     std::vector<HeaderStatement> statements_;
 };
 
