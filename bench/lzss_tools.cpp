@@ -1,23 +1,31 @@
 // The LZSS of the container's compressed blocks, written plainly from its public description,
 // as yardsticks and input makers for the benchmarks:
 //
-//   lzss_tools encode IN OUT   the classic greedy encoder: at each byte the longest copy
-//                              (2 to 17 bytes) that the ring holds, else a literal
+//   lzss_tools encode IN OUT   the classic greedy encoder (LzssGreedy.h): at each byte the
+//                              longest copy (2 to 17 bytes) that the ring holds, else a literal
 //   lzss_tools decode IN OUT   the plain decoder: one bit at a time, a real ring
+//   lzss_tools compare IN      the library's encoder beside the greedy one on the data in IN:
+//                              the sizes, and the MB/s of each (the median of three runs);
+//                              exit status 1 when the library's output does not decode to IN
 //
 // Bits go most significant first: 1 and an 8-bit literal, or 0, a 10-bit ring position P and
 // a 4-bit count C, which copies C + 2 bytes from ring position P - 1 on; the 1024-byte ring
 // starts zero-filled and is written from position 0; P = 0 ends the data.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bench/LzssGreedy.h"
+#include "vbf/codecs/Decoders.h"
+#include "vbf/codecs/LzssEncoder.h"
+
 namespace {
 
 constexpr unsigned kRing = 1024;
 constexpr unsigned kShortest = 2;
-constexpr unsigned kLongest = 17;
 
 std::vector<unsigned char> ReadFile(const char* path) {
     std::vector<unsigned char> bytes;
@@ -27,71 +35,6 @@ std::vector<unsigned char> ReadFile(const char* path) {
     for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
     std::fclose(file);
     return bytes;
-}
-
-class BitWriter {
-public:
-    void Put(unsigned value, unsigned width) {
-        for (unsigned i = width; i-- > 0;) {
-            current_ = static_cast<unsigned char>(current_ << 1 | ((value >> i) & 1));
-            if (++filled_ == 8) {
-                bytes.push_back(current_);
-                current_ = 0;
-                filled_ = 0;
-            }
-        }
-    }
-    void Finish() {
-        if (filled_ > 0) bytes.push_back(static_cast<unsigned char>(current_ << (8 - filled_)));
-    }
-    std::vector<unsigned char> bytes;
-
-private:
-    unsigned char current_ = 0;
-    unsigned filled_ = 0;
-};
-
-// Greedy, with a chain of earlier places of each two-byte prefix within the ring's reach.
-std::vector<unsigned char> Encode(const std::vector<unsigned char>& data) {
-    BitWriter out;
-    std::vector<std::int64_t> head(1 << 16, -1);
-    std::vector<std::int64_t> previous(data.size(), -1);
-    const auto prefix = [&](std::size_t at) { return data[at] << 8 | data[at + 1]; };
-    const auto remember = [&](std::size_t at) {
-        if (at + 1 >= data.size()) return;
-        previous[at] = head[prefix(at)];
-        head[prefix(at)] = static_cast<std::int64_t>(at);
-    };
-    for (std::size_t at = 0; at < data.size();) {
-        unsigned best = 0;
-        std::size_t bestFrom = 0;
-        if (at + 1 < data.size()) {
-            for (std::int64_t from = head[prefix(at)]; from >= 0 && at - from <= kRing; from = previous[from]) {
-                // Ring position P - 1 = from mod 1024: P = 0 would end the data.
-                if ((from + 1) % kRing == 0) continue;
-                unsigned length = 0;
-                while (length < kLongest && at + length < data.size() && data[from + length] == data[at + length]) ++length;
-                if (length > best) {
-                    best = length;
-                    bestFrom = static_cast<std::size_t>(from);
-                }
-                if (best == kLongest) break;
-            }
-        }
-        if (best >= kShortest) {
-            out.Put(0, 1);
-            out.Put(static_cast<unsigned>((bestFrom + 1) % kRing), 10);
-            out.Put(best - kShortest, 4);
-        } else {
-            best = 1;
-            out.Put(1, 1);
-            out.Put(data[at], 8);
-        }
-        for (unsigned i = 0; i < best; ++i) remember(at + i);
-        at += best;
-    }
-    out.Finish();
-    return out.bytes;
 }
 
 bool Decode(const std::vector<unsigned char>& stored, std::FILE* out) {
@@ -130,11 +73,71 @@ bool Decode(const std::vector<unsigned char>& stored, std::FILE* out) {
     return !std::ferror(out);
 }
 
+using Encoder = std::vector<unsigned char> (*)(const unsigned char*, std::size_t);
+
+struct Encoding {
+    std::vector<unsigned char> stored;
+    double megabytesPerSecond = 0;  // the median of three runs
+};
+
+Encoding TimeEncoder(Encoder encode, const std::vector<unsigned char>& data) {
+    Encoding encoding;
+    std::vector<double> rates;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        encoding.stored = encode(data.data(), data.size());
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        rates.push_back(data.size() / 1e6 / seconds.count());
+    }
+    std::sort(rates.begin(), rates.end());
+    encoding.megabytesPerSecond = rates[1];
+    return encoding;
+}
+
+// Compares what the library's streaming decoder hands on with the data, as it comes.
+class Comparer final : public vbf::DecodedSink {
+public:
+    explicit Comparer(const std::vector<unsigned char>& data) : data_(data) {}
+    vbf::Status Decoded(const unsigned char* data, std::size_t length) override {
+        same_ = same_ && length <= data_.size() - at_ && std::equal(data, data + length, data_.begin() + at_);
+        at_ += same_ ? length : 0;
+        return vbf::Status::Ok;
+    }
+    bool Whole() const { return same_ && at_ == data_.size(); }
+
+private:
+    const std::vector<unsigned char>& data_;
+    std::size_t at_ = 0;
+    bool same_ = true;
+};
+
+bool DecodesTo(const std::vector<unsigned char>& stored, const std::vector<unsigned char>& data) {
+    Comparer comparer(data);
+    const auto decoder = vbf::MakeLzssDecoder(comparer);
+    decoder->Start();
+    return decoder->Feed(stored.data(), stored.size()) == vbf::Status::Ok && decoder->Finish() == vbf::Status::Ok &&
+           comparer.Whole();
+}
+
+int Compare(const std::vector<unsigned char>& data) {
+    const Encoding greedy = TimeEncoder(EncodeLzssGreedy, data);
+    const Encoding ours = TimeEncoder(vbf::EncodeLzss, data);
+    std::printf("data %zu bytes\n", data.size());
+    std::printf("greedy %zu bytes %.1f MB/s\n", greedy.stored.size(), greedy.megabytesPerSecond);
+    std::printf("library %zu bytes %.1f MB/s\n", ours.stored.size(), ours.megabytesPerSecond);
+    if (!DecodesTo(ours.stored, data)) {
+        std::fprintf(stderr, "lzss_tools: the library's encoding does not decode to the data\n");
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "compare") == 0) return Compare(ReadFile(argv[2]));
     if (argc != 4 || (std::strcmp(argv[1], "encode") != 0 && std::strcmp(argv[1], "decode") != 0)) {
-        std::fprintf(stderr, "usage: lzss_tools encode|decode IN OUT\n");
+        std::fprintf(stderr, "usage: lzss_tools encode|decode IN OUT, or lzss_tools compare IN\n");
         return 2;
     }
     const std::vector<unsigned char> in = ReadFile(argv[2]);
@@ -142,7 +145,7 @@ int main(int argc, char** argv) {
     if (!out) return 1;
     bool ok = true;
     if (std::strcmp(argv[1], "encode") == 0) {
-        const std::vector<unsigned char> encoded = Encode(in);
+        const std::vector<unsigned char> encoded = EncodeLzssGreedy(in.data(), in.size());
         ok = std::fwrite(encoded.data(), 1, encoded.size(), out) == encoded.size();
     } else {
         ok = Decode(in, out);

@@ -9,6 +9,7 @@
 #include "vbf/platform/FileSystem.h"
 #include "vbf/writers/BinaryWriter.h"
 #include "vbf/writers/PlacingHandler.h"
+#include "vbf/writers/UnpackedFolder.h"
 #include "vbf/platform/KeptInput.h"
 #include "cli/Messages.h"
 #include "vbf/writers/MemoryMap.h"
@@ -103,6 +104,9 @@ bool Converter::ConvertStream(const Input& input, const std::string& output) {
     if (route == Route::FilePerBlock) {
         return WriteBlockFiles(input);
     }
+    if (route == Route::Unpacked) {
+        return WriteUnpacked(input, output);
+    }
     // Standard output cannot take back what it was given: it is written in address order.
     return WritesInPlace(route) && output != "-" ? WriteInPlace(input, output) : WriteInOrder(input, output);
 }
@@ -119,6 +123,30 @@ bool Converter::WriteBlockFiles(const Input& input) {
         WarnOfOverlaps(file, vbf::BlocksOf(input.source, stream, ReadingOf(input)));
     }
     return PutBlockFilesInPlace(file, writer);
+}
+
+bool Converter::WriteUnpacked(const Input& input, const std::string& output) {
+    const std::string& file = input.name;
+    if (!AcceptOutput(file, output)) {
+        return false;
+    }
+    std::error_code error;
+    if (fs::symlink_status(fs::u8path(output), error).type() != fs::file_type::not_found) {
+        Complain(file, UnpackedFolderExists(output));
+        return false;
+    }
+    // Blocks are unpacked as the file holds them, overlapping or not: a repack writes them so.
+    vbf::UnpackedFolder folder(fs::u8path(output));
+    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, folder, ReadingOf(input));
+    if (!AcceptStream(file, stream, vbf::DataShape())) {
+        return false;
+    }
+    if (const std::error_code failed = folder.Error() ? folder.Error() : folder.Commit()) {
+        Complain(file, failed == std::errc::file_exists ? UnpackedFolderExists(output) : CannotWrite(output, failed));
+        return false;
+    }
+    std::cout << Unpacked(file, output, folder.Blocks()) << '\n';
+    return true;
 }
 
 bool Converter::PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& writer) {
@@ -422,7 +450,7 @@ bool Converter::AcceptChecksums(const std::string& file, const vbf::ContainerRea
 void Converter::WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const {
     // Split keeps each block whole in its own file; the other formats hold one memory.
     const char* const outcome =
-        options_.format->route == Route::FilePerBlock ? kEachBlockFileKeepsItsData : kLaterBlockWins;
+        WritesBlockFiles(options_.format->route) ? kEachBlockFileKeepsItsData : kLaterBlockWins;
     if (!blocks) {
         Complain(file, Warning(UnnamedOverlaps(outcome)));
         return;

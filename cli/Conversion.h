@@ -42,6 +42,8 @@ private:
     bool ConvertStream(const Input& input, const std::string& output);
     // One file per block, each written as its block is read.
     bool WriteBlockFiles(const Input& input);
+    // A folder of the header and the blocks' files, put in place whole.
+    bool WriteUnpacked(const Input& input, const std::string& output);
     // Checks the names of the blocks' files written, puts them in place and prints them.
     bool PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& writer);
     // The flat formats: each piece of data at its place in the output as it is read, the

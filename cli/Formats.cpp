@@ -40,6 +40,7 @@ constexpr Format kFormats[] = {
     {"srec", ".srec", Route::InAddressOrderKnowingTheEnd, SRecords, Addressable, 0,
      vbf::SRecordWriter::kDefaultLineBytes, vbf::SRecordWriter::kMaxLineBytes},
     {"split", ".bin", Route::FilePerBlock, nullptr, Addressable, 0, 0, 0},
+    {"unpack", "", Route::Unpacked, nullptr, Anything, 0, 0, 0},
 };
 
 }  // namespace

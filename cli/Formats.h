@@ -31,8 +31,12 @@ enum class Route : std::uint8_t {
     InAddressOrderKnowingTheEnd,
     // One file per block, each written as its block passes.
     FilePerBlock,
+    // A folder of the header and one file per block, for editing and packing again.
+    Unpacked,
 };
 
+// Whether the route writes a file for each block, which keeps all of its data.
+inline bool WritesBlockFiles(Route route) { return route == Route::FilePerBlock || route == Route::Unpacked; }
 // Whether the route places data at image offsets rather than real addresses.
 inline bool AtImageOffsets(Route route) { return route == Route::ImageInPlace; }
 // Whether the route writes a flat file, whose gaps are filled.

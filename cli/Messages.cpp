@@ -9,7 +9,15 @@
 
 namespace {
 
-constexpr char kSpeaker[] = "vbf2bin: ";
+// Which program speaks, and its usage.
+struct Voice {
+    const char* program;
+    const char* usage;
+};
+Voice& TheVoice() {
+    static Voice voice{"vbf2bin", kUsage};
+    return voice;
+}
 
 // How long a UTF-8 sequence that starts with `lead` is; 0 for a byte that starts none.
 std::size_t SequenceLength(unsigned char lead) {
@@ -69,10 +77,14 @@ std::string ControlEscape(std::string_view sequence) {
 }  // namespace
 
 void Complain(const std::string& file, const std::string& what) {
-    std::cerr << kSpeaker << EscapeControls(file) << ": " << EscapeControls(what) << '\n';
+    std::cerr << TheVoice().program << ": " << EscapeControls(file) << ": " << EscapeControls(what) << '\n';
 }
 
-void ComplainOfUsage(const std::string& error) { std::cerr << kSpeaker << EscapeControls(error) << '\n' << kUsage; }
+void ComplainOfUsage(const std::string& error) {
+    std::cerr << TheVoice().program << ": " << EscapeControls(error) << '\n' << TheVoice().usage;
+}
+
+void SpeakAs(const char* program, const char* usage) { TheVoice() = {program, usage}; }
 
 std::string EscapeControls(std::string_view text) {
     std::string escaped;
@@ -443,11 +455,93 @@ std::string OutputWrittenBefore(const std::string& output, const std::string& in
     return "the output " + output + " was already written from " + input + " in this run; " + std::string(remedy);
 }
 
+std::string NotABlockFile(const std::string& name) {
+    return name + " is neither header.txt nor a block's file (NN_AAAAAAAA.bin: its place from 01 and its address)";
+}
+
+std::string SamePlace(const std::string& first, const std::string& second) {
+    return first + " and " + second + " take the same place";
+}
+
+std::string BlocksOverlap(const std::string& first, const std::string& second) {
+    return first + " and " + second + " overlap";
+}
+
+std::string PastTheTop(const std::string& name) { return name + " runs past address 0xFFFFFFFF"; }
+
+std::string CannotReadFile(const std::string& name) { return "cannot read " + name; }
+
+std::string CannotListFolder(const std::error_code& error) { return "cannot list it: " + Reason(error); }
+
+std::string PackOutputIsInput(const std::string& output) {
+    return "the output " + output + " would replace one of the folder's files; choose another with -o";
+}
+
+std::string PackOutputExists(const std::string& output) {
+    return output + " exists; give -o " + output + " to replace it, or another name";
+}
+
+std::string SetWithoutValue(const std::string& argument) { return "--set takes NAME=VALUE, not " + argument; }
+
+std::string SetOfDerivedStatement(const std::string& name) {
+    return "--set cannot set " + name + ", which vbfpack writes from the data";
+}
+
+std::string SetNotPlaceable(const std::string& argument) {
+    return "--set " + argument + " cannot stand in a header as one statement";
+}
+
+std::string SignatureDropped(const std::string& statement) {
+    return statement + " no longer verifies, and is left out";
+}
+
+std::string NotAPrivateKey(const std::string& why) { return "not a private key: " + why; }
+
+std::string PackRefusal(vbf::PackProblem problem) {
+    switch (problem) {
+    case vbf::PackProblem::None: break;
+    case vbf::PackProblem::NoBlocks: return "no block's file in it (NN_AAAAAAAA.bin)";
+    case vbf::PackProblem::NotVbf: return "header.txt: " + std::string(kNoVbfInHeader);
+    case vbf::PackProblem::TextAfterHeader: return "header.txt: more than blanks follows the \"}\" that ends the header";
+    case vbf::PackProblem::HeaderUnclosed: return "header.txt: " + std::string(kHeaderUnclosed);
+    case vbf::PackProblem::EncryptedData:
+        return "header.txt: data_format_identifier names encrypted data, which cannot be packed here";
+    case vbf::PackProblem::UnknownCompression:
+        return "header.txt: data_format_identifier names a compression not known here (0x00 stored, 0x10 LZSS, "
+               "0x20 LZMA)";
+    case vbf::PackProblem::TableStartUnreadable:
+        return "header.txt: verification_block_start is absent or not a number";
+    case vbf::PackProblem::NoTableBlock: return "no block's file starts at verification_block_start";
+    case vbf::PackProblem::TooManyBlocks: return "more blocks than a verification table can list (65535)";
+    case vbf::PackProblem::SignatureWouldBreak:
+        return "the signed data changed, and the file's signatures would no longer verify; --private-key signs "
+               "it anew, --drop-signature writes it without them";
+    case vbf::PackProblem::SigningFailed: return "the private key given cannot sign";
+    case vbf::PackProblem::NothingToSign:
+        return "header.txt: a file without a verification table (verification_block_start) has nothing to sign";
+    }
+    return {};
+}
+
+std::string UnpackedFolderExists(const std::string& output) {
+    return "the folder " + EscapeControls(output) +
+           " exists; unpacking over it could lose edits made in it: remove it, or choose another with -o or -O";
+}
+
+std::string Unpacked(const std::string& file, const std::string& output, std::size_t blocks) {
+    return EscapeControls(file) + " -> " + EscapeControls(output) + "/ (" + std::to_string(blocks) +
+           (blocks == 1 ? " block)" : " blocks)");
+}
+
 std::string Converted(const std::string& file, const std::string& output, std::uint64_t size) {
     return EscapeControls(file) + " -> " + EscapeControls(output) + " (" + std::to_string(size) + " bytes)";
 }
 
 std::string CannotSearchFolder(const std::error_code& error) { return "cannot search its folder: " + Reason(error); }
+
+std::string SeveralFilesToStandardOutput(std::string_view format) {
+    return "-O - (standard output) cannot take the " + std::string(format) + " format's several files";
+}
 
 std::string NotAByte(const std::string& text) { return "not a byte (0-255 or 0x00-0xFF): " + text; }
 

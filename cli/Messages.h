@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "vbf/format/ContainerPacker.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/Verification.h"
 #include "cli/Signatures.h"
@@ -22,6 +23,9 @@
 void Complain(const std::string& file, const std::string& what);
 // "vbf2bin: <error>" and the usage, on stderr.
 void ComplainOfUsage(const std::string& error);
+// Makes another program of the family speak: its name before each message, and its usage
+// after a usage error (vbf2bin's by default).
+void SpeakAs(const char* program, const char* usage);
 
 // `text` (UTF-8) with its control characters written as C escapes (\n, \t, \r, \x1B; \u009B
 // for those beyond ASCII) and bytes that are not UTF-8 as \xFF, so that a file name cannot
@@ -143,6 +147,11 @@ std::string OutputIsInput(const std::string& output, std::string_view remedy);
 std::string OutputReplacesInput(const std::string& output, const std::string& input, std::string_view remedy);
 std::string OutputWrittenBefore(const std::string& output, const std::string& input, std::string_view remedy);
 
+// "the folder OUT exists; unpacking over it could lose edits made in it: remove it, or choose
+// another with -o or -O"
+std::string UnpackedFolderExists(const std::string& output);
+// A folder unpacked, on stdout: "FILE -> OUT/ (N blocks)", the names escaped.
+std::string Unpacked(const std::string& file, const std::string& output, std::size_t blocks);
 // An output made, on stdout: "FILE -> OUT (N bytes)", the names escaped.
 std::string Converted(const std::string& file, const std::string& output, std::uint64_t size);
 
@@ -166,7 +175,8 @@ inline constexpr char kJsonWithoutInfo[] = "--json goes with --info";
 inline constexpr char kEmptyOutput[] = "-O is empty; give the output's path, or - for standard output";
 inline constexpr char kOutputOfOneFile[] = "-O names the output of exactly one FILE";
 inline constexpr char kStandardInputNeedsOutput[] = "FILE - (standard input) needs -O";
-inline constexpr char kSplitToStandardOutput[] = "-O - (standard output) cannot take the split format's several files";
+// "-O - (standard output) cannot take the split format's several files"
+std::string SeveralFilesToStandardOutput(std::string_view format);
 // "not a byte (0-255 or 0x00-0xFF): <text>"
 std::string NotAByte(const std::string& text);
 std::string NotAMemoryLimit(const std::string& text, unsigned most);
@@ -175,6 +185,40 @@ std::string FillWithoutGaps(std::string_view format);
 std::string LineBytesWithoutRecords(std::string_view format);
 // "--line-bytes must be 1 to 255 for ihex, not 300"
 std::string LineBytesOutOfRange(unsigned most, std::string_view format, const std::string& given);
+
+// vbfpack's words.
+inline constexpr char kPackUsage[] =
+    "usage: vbfpack [-o OUT] [--private-key FILE [--sign-as STATEMENT] | --drop-signature]\n"
+    "               [--set NAME=VALUE]... DIR\n"
+    "Try 'vbfpack --help' for more.\n";
+inline constexpr char kHeaderFile[] = "header.txt";
+inline constexpr char kNoHeaderFile[] = "no header.txt in it: give a folder that vbf2bin -f unpack wrote";
+// "<name> is neither header.txt nor a block's file (NN_AAAAAAAA.bin: its place from 01 and its address)"
+std::string NotABlockFile(const std::string& name);
+// "01_00001000.bin and 1_00002000.bin take the same place"
+std::string SamePlace(const std::string& first, const std::string& second);
+// "01_00001000.bin and 02_00001800.bin overlap"
+std::string BlocksOverlap(const std::string& first, const std::string& second);
+// "01_FFFFFF00.bin runs past address 0xFFFFFFFF"
+std::string PastTheTop(const std::string& name);
+// "cannot read 01_00001000.bin"
+std::string CannotReadFile(const std::string& name);
+// "cannot list it: <the system's reason>"
+std::string CannotListFolder(const std::error_code& error);
+// "the output OUT would replace one of the folder's files; choose another with -o"
+std::string PackOutputIsInput(const std::string& output);
+// "OUT exists; give -o OUT to replace it, or another name"
+std::string PackOutputExists(const std::string& output);
+// --set errors: "--set takes NAME=VALUE, not sw_version", "--set cannot set file_checksum,
+// which vbfpack writes from the data", "--set a=b;c cannot stand in a header as one statement"
+std::string SetWithoutValue(const std::string& argument);
+std::string SetOfDerivedStatement(const std::string& name);
+std::string SetNotPlaceable(const std::string& argument);
+// Why a folder cannot be packed.
+std::string PackRefusal(vbf::PackProblem problem);
+// "sw_signature no longer verifies, and is left out"
+std::string SignatureDropped(const std::string& statement);
+std::string NotAPrivateKey(const std::string& why);
 
 // The --info report's words; its layout is InfoReport.cpp's. The caller escapes the values
 // that come from the file; FileChecksumLine escapes its own.

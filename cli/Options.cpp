@@ -11,8 +11,9 @@ constexpr char kFooter[] =
     "Formats: image (default; <base>.bin: every block at its address modulo 16 MiB, from\n"
     "address 0, gaps 0x00), bin (<base>.bin: real addresses from the lowest block to the\n"
     "highest end, gaps 0xFF), ihex (<base>.hex), srec (<base>.srec), split (one\n"
-    "<base>_<ADDRESS>.bin per block). Compressed data is decoded; block trailers and the\n"
-    "file_checksum are verified before anything is written.\n"
+    "<base>_<ADDRESS>.bin per block), unpack (a folder <base>/ of header.txt and one\n"
+    "NN_ADDRESS.bin per block, which vbfpack packs again). Compressed data is decoded;\n"
+    "block trailers and the file_checksum are verified before anything is written.\n"
     "Exit status: 0 when every file converted (with --info: would convert), 1 when any\n"
     "failed (the rest still convert), 2 for a usage error.";
 
@@ -58,8 +59,8 @@ void CheckCombinations(const Options& options, const CLI::App& app) {
     for (const std::string& file : options.files) {
         if (file == "-" && !options.output && !options.info) fail(kStandardInputNeedsOutput);
     }
-    if (options.output && *options.output == "-" && options.format->route == Route::FilePerBlock) {
-        fail(kSplitToStandardOutput);
+    if (options.output && *options.output == "-" && WritesBlockFiles(options.format->route)) {
+        fail(SeveralFilesToStandardOutput(options.format->name));
     }
     if (app.count("--fill") && !WritesInPlace(options.format->route)) {
         fail(FillWithoutGaps(options.format->name));
@@ -101,7 +102,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
             ->type_name("PATH")
             ->excludes(folder);
     CLI::Option* format =
-        app.add_option("-f,--format", formatName, "image, bin, ihex, srec or split (default: image)")
+        app.add_option("-f,--format", formatName, "image, bin, ihex, srec, split or unpack (default: image)")
             ->type_name("FORMAT")
             ->check(CLI::IsMember(FormatNames()));
     CLI::Option* fillOption =

@@ -12,6 +12,7 @@
 
 #include "vbf/format/Checksums.h"
 #include "vbf/format/DataFormat.h"
+#include "vbf/format/ContainerPacker.h"
 #include "vbf/format/HeaderEdit.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/Sha256.h"
@@ -174,6 +175,34 @@ TEST(HeaderEditTest, SetsAndRemovesStatementsInPlace) {
               "vbf_version = 2.6;\r\nheader\r\n{\r\n\terase = {\r\n\t\t{1, 2}\r\n\t};\r\n}");
     EXPECT_EQ(vbf::RemoveStatements("header {\n  a = 1; x = 2; // x\n  x = { \"A\",\n \"B\" };\n}", "x"),
               "header {\n  a = 1;  // x\n}");
+}
+
+// A table remade as the header wrote the old one: its length in hex, its root hash bare; the
+// padding after the old table stays after the new one, and an absent file_checksum is added.
+TEST(PackContainerTest, RemakesTheTableAsTheHeaderWroteIt) {
+    const std::string header = "vbf;\nheader {\n\tverification_block_start = 0x9000;\n"
+                               "\tverification_block_length = 0x4;\n\tverification_block_root_hash = 00;\n}";
+    const std::vector<unsigned char> data = {1, 2, 3};
+    std::vector<vbf::BlockToPack> blocks = {{0x1000, data}, {0x9000, {0, 0, 0, 0, 0xEE, 0xEE}}};
+    const vbf::PackedContainer packed = vbf::PackContainer(header, blocks, vbf::SignaturePolicy{});
+    ASSERT_EQ(packed.problem, vbf::PackProblem::None);
+    vbf::Sha256 hash;
+    hash.Update(data.data(), data.size());
+    std::vector<vbf::BlockDigest> listed = {{0, 0x1000, 3, hash.Finish()}};
+    std::vector<unsigned char> table = vbf::BuildTable(listed);
+    const std::vector<unsigned char> message = vbf::SignedMessage(0x9000, table.data(), table.size());
+    vbf::Sha256 root;
+    root.Update(message.data(), message.size());
+    const std::string rootHex = vbf::DigestHex(root.Finish());
+    const std::vector<unsigned char>& stored = packed.blocks[1];
+    std::uint32_t checksum = 0;
+    for (const auto& block : packed.blocks) checksum = vbf::Crc32(block.data(), block.size(), checksum);
+    char checksumText[16];
+    std::snprintf(checksumText, sizeof checksumText, "0x%08X", checksum);
+    EXPECT_EQ(packed.header, "vbf;\nheader {\n\tverification_block_start = 0x9000;\n\tverification_block_length = 0x2C;\n"
+                             "\tverification_block_root_hash = " + rootHex + ";\n\tfile_checksum = " + checksumText + ";\n}");
+    table.insert(table.end(), {0xEE, 0xEE});
+    EXPECT_EQ(std::vector<unsigned char>(stored.begin() + 8, stored.end() - 2), table);
 }
 
 TEST(FindHeaderFieldsTest, EveryStatementInOrderAndNoOther) {

@@ -1,5 +1,7 @@
 #include "vbf/format/HeaderEdit.h"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "vbf/format/HeaderFields.h"
@@ -58,6 +60,17 @@ std::optional<std::string> SetStatement(std::string_view header, std::string_vie
     const std::size_t closeLine = LineStart(header, *scanned.close);
     if (Blank(header.substr(closeLine, *scanned.close - closeLine))) return edited.insert(closeLine, statement);
     return edited.insert(*scanned.close, lineEnd + statement);
+}
+
+bool PlaceableStatement(std::string_view name, std::string_view value) {
+    const auto wordByte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    if (name.empty() || !std::all_of(name.begin(), name.end(), wordByte) || value.empty()) return false;
+    const std::string probe = "header { " + std::string(name) + " = " + std::string(value) + "; }";
+    const Scanned scanned = Scan(probe);
+    return scanned.close == probe.size() - 1 && scanned.statements.size() == 1 &&
+           scanned.statements[0].name == name &&
+           probe.substr(scanned.statements[0].valueBegin,
+                        scanned.statements[0].valueEnd - scanned.statements[0].valueBegin) == value;
 }
 
 std::string RemoveStatements(std::string_view header, std::string_view name) {

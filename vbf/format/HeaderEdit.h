@@ -13,6 +13,11 @@ namespace vbf {
 // the header has no such end.
 std::optional<std::string> SetStatement(std::string_view header, std::string_view name, std::string_view value);
 
+// Whether "name = value;" reads back as one statement of that name with that value, so that
+// setting it cannot break the header: the name a word of letters, digits and "_", the value
+// anything a header holds (quoted strings, lists in braces) without a ";" or brace of its own.
+bool PlaceableStatement(std::string_view name, std::string_view value);
+
 // The header without its statements of `name`; a statement alone on its line goes with the
 // line.
 std::string RemoveStatements(std::string_view header, std::string_view name);

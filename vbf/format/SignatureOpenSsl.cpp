@@ -8,6 +8,12 @@ namespace vbf {
 
 namespace {
 
+// The padding of every signature here: PSS, salt 32, over SHA-256 (MGF1 with it too).
+bool SetPss(EVP_PKEY_CTX* settings) {
+    return EVP_PKEY_CTX_set_rsa_padding(settings, RSA_PKCS1_PSS_PADDING) == 1 &&
+           EVP_PKEY_CTX_set_rsa_pss_saltlen(settings, 32) == 1;
+}
+
 class OpenSslKey final : public PublicKey {
 public:
     explicit OpenSslKey(EVP_PKEY* key) : key_(key) {}
@@ -19,9 +25,7 @@ public:
         EVP_MD_CTX* const context = EVP_MD_CTX_new();
         EVP_PKEY_CTX* settings = nullptr;  // owned by the context
         const bool verified =
-            context && EVP_DigestVerifyInit(context, &settings, EVP_sha256(), nullptr, key_) == 1 &&
-            EVP_PKEY_CTX_set_rsa_padding(settings, RSA_PKCS1_PSS_PADDING) == 1 &&
-            EVP_PKEY_CTX_set_rsa_pss_saltlen(settings, 32) == 1 &&
+            context && EVP_DigestVerifyInit(context, &settings, EVP_sha256(), nullptr, key_) == 1 && SetPss(settings) &&
             EVP_DigestVerify(context, signature.data(), signature.size(), message.data(), message.size()) == 1;
         EVP_MD_CTX_free(context);
         return verified;
@@ -31,7 +35,54 @@ private:
     EVP_PKEY* const key_;
 };
 
+class OpenSslPrivateKey final : public PrivateKey {
+public:
+    explicit OpenSslPrivateKey(EVP_PKEY* key) : key_(key) {}
+    ~OpenSslPrivateKey() override { EVP_PKEY_free(key_); }
+    OpenSslPrivateKey(const OpenSslPrivateKey&) = delete;
+    OpenSslPrivateKey& operator=(const OpenSslPrivateKey&) = delete;
+
+    std::vector<unsigned char> Sign(const std::vector<unsigned char>& message) const override {
+        EVP_MD_CTX* const context = EVP_MD_CTX_new();
+        EVP_PKEY_CTX* settings = nullptr;  // owned by the context
+        std::vector<unsigned char> signature(static_cast<std::size_t>(EVP_PKEY_get_size(key_)));
+        std::size_t length = signature.size();
+        const bool signed_ = context && EVP_DigestSignInit(context, &settings, EVP_sha256(), nullptr, key_) == 1 &&
+                             SetPss(settings) &&
+                             EVP_DigestSign(context, signature.data(), &length, message.data(), message.size()) == 1;
+        EVP_MD_CTX_free(context);
+        signature.resize(signed_ ? length : 0);
+        return signature;
+    }
+
+private:
+    EVP_PKEY* const key_;
+};
+
+// A passphrase is never asked for: an encrypted key fails to read.
+int NoPassphrase(char*, int, int, void*) { return -1; }
+
 }  // namespace
+
+std::unique_ptr<PrivateKey> PrivateKey::FromPem(std::string_view pem, std::string& why) {
+    if (const std::optional<std::string> encrypted = EncryptedKey(pem)) {
+        why = *encrypted;
+        return nullptr;
+    }
+    BIO* const text = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    EVP_PKEY* const key = text ? PEM_read_bio_PrivateKey(text, nullptr, NoPassphrase, nullptr) : nullptr;
+    BIO_free(text);
+    if (!key) {
+        why = "no PEM private key (-----BEGIN PRIVATE KEY----- or -----BEGIN RSA PRIVATE KEY-----) in it";
+        return nullptr;
+    }
+    if (EVP_PKEY_base_id(key) != EVP_PKEY_RSA) {
+        EVP_PKEY_free(key);
+        why = "not an RSA key";
+        return nullptr;
+    }
+    return std::make_unique<OpenSslPrivateKey>(key);
+}
 
 std::unique_ptr<PublicKey> PublicKey::FromPem(std::string_view pem, std::string& why) {
     BIO* const text = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));

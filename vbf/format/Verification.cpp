@@ -66,9 +66,7 @@ VerificationCheck CheckVerification(const VerificationStatements& statements, co
     check.problem = Unreadable(statements, tableBlock, table);
     if (check.problem != TableProblem::None) return check;
     const std::uint32_t length = *statements.length;
-    PutBE32(check.signedMessage, *statements.address);
-    PutBE32(check.signedMessage, length);
-    check.signedMessage.insert(check.signedMessage.end(), table.begin(), table.begin() + length);
+    check.signedMessage = SignedMessage(*statements.address, table.data(), length);
     Sha256 root;
     root.Update(check.signedMessage.data(), check.signedMessage.size());
     check.computedRoot = root.Finish();
@@ -105,6 +103,28 @@ VerificationCheck CheckVerification(const VerificationStatements& statements, co
     std::sort(leftOut.begin(), leftOut.end());  // in file order
     for (const std::size_t i : leftOut) check.leftOut.push_back(blocks[i]);
     return check;
+}
+
+std::vector<unsigned char> BuildTable(const std::vector<BlockDigest>& listed) {
+    std::vector<unsigned char> table;
+    table.push_back(static_cast<unsigned char>(kTableFormatSha256Rsa2048 >> 8));
+    table.push_back(static_cast<unsigned char>(kTableFormatSha256Rsa2048 & 0xFF));
+    table.push_back(static_cast<unsigned char>(listed.size() >> 8));
+    table.push_back(static_cast<unsigned char>(listed.size() & 0xFF));
+    for (const BlockDigest& block : listed) {
+        PutBE32(table, block.address);
+        PutBE32(table, static_cast<std::uint32_t>(block.length));
+        table.insert(table.end(), block.digest.begin(), block.digest.end());
+    }
+    return table;
+}
+
+std::vector<unsigned char> SignedMessage(std::uint32_t address, const unsigned char* table, std::size_t length) {
+    std::vector<unsigned char> message;
+    PutBE32(message, address);
+    PutBE32(message, static_cast<std::uint32_t>(length));
+    message.insert(message.end(), table, table + length);
+    return message;
 }
 
 std::optional<Sha256Digest> ReadDigest(std::string_view text) {

@@ -93,6 +93,12 @@ struct VerificationCheck {
 VerificationCheck CheckVerification(const VerificationStatements& statements, const std::vector<BlockDigest>& blocks,
                                     std::optional<std::size_t> tableBlock, const std::vector<unsigned char>& table);
 
+// The table of `listed` blocks (their address, decoded length and digest), format 0x0000.
+std::vector<unsigned char> BuildTable(const std::vector<BlockDigest>& listed);
+// What the root hash and a signature are made over: the table's address and length, then the
+// table.
+std::vector<unsigned char> SignedMessage(std::uint32_t address, const unsigned char* table, std::size_t length);
+
 // The signature statements, in the order they are checked.
 inline constexpr const char* kSignatureStatements[] = {"sw_signature_dev", "sw_signature"};
 

@@ -44,6 +44,9 @@ std::error_code SyncToDisk(std::FILE* file);
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new one, never
 // a mix, whatever happens meanwhile. `durable`: the new name is on the disk on return.
 std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to, bool durable);
+// Gives `from` (a file or a folder) the name `to`, in one step, only where nothing has that
+// name: what is there stays, and the call fails with EEXIST.
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Makes `stream` pass bytes through unchanged, whatever mode it was opened in: Windows turns
 // line feeds into CR LF pairs in text mode.
 void SetBinaryMode(std::FILE* stream);

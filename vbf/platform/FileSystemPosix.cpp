@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,18 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
         fsync(descriptor);
         close(descriptor);
     }
+    return {};
+}
+
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return LastError();
+    // A file system that cannot refuse in the rename itself: the name is looked for first.
+    std::error_code error;
+    if (std::filesystem::symlink_status(to, error).type() != std::filesystem::file_type::not_found) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    if (std::rename(from.c_str(), to.c_str()) != 0) return LastError();
     return {};
 }
 

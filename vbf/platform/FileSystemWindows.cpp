@@ -98,6 +98,13 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     return {};
 }
 
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!MoveFileExW(from.c_str(), to.c_str(), 0)) {  // without MOVEFILE_REPLACE_EXISTING: an existing name fails
+        return LastWindowsError();
+    }
+    return {};
+}
+
 void SetBinaryMode(std::FILE* stream) {
     std::fflush(stream);  // what was written in the old mode goes out in it
     _setmode(_fileno(stream), _O_BINARY);

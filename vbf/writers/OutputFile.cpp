@@ -67,6 +67,8 @@ std::string RandomTag() {
 
 }  // namespace
 
+fs::path TemporaryNameIn(const fs::path& folder) { return folder / (".tessarin-" + RandomTag() + ".tmp"); }
+
 OutputFile::~OutputFile() { Abandon(); }
 
 void OutputFile::Abandon() noexcept {
@@ -89,7 +91,7 @@ std::error_code OutputFile::Open(const fs::path& target) {
     }
     std::error_code error;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const fs::path candidate = destination_.parent_path() / (".tessarin-" + RandomTag() + ".tmp");
+        const fs::path candidate = TemporaryNameIn(destination_.parent_path());
         file_ = platform::CreateNewFile(candidate, error);
         if (file_) {
             temporary_ = candidate;

@@ -50,6 +50,10 @@ struct FinishedOutput {
 
     std::filesystem::path Temporary() const { return destination.parent_path() / temporaryName; }
 };
+// A name in `folder` for a temporary file or folder, ".tessarin-<8 random hex digits>.tmp",
+// short so that it fits wherever the target's name does.
+std::filesystem::path TemporaryNameIn(const std::filesystem::path& folder);
+
 // Renames the finished temporary file over its destination; on failure, it goes. Both refuse
 // an output that names no temporary file.
 std::error_code Publish(const FinishedOutput& output);

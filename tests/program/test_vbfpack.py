@@ -1,0 +1,294 @@
+#!/usr/bin/env python3
+"""The way back: vbf2bin -f unpack, an edit, vbfpack. Round trips of stored, compressed and
+signed files, what one changed byte changes, and what vbfpack refuses before it writes.
+Usage: test_vbfpack.py VBF2BIN VBFPACK [EMULATOR...] [-- unittest options]
+(with an emulator, Wine, the Windows programs are run under it)"""
+import lzma
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import support
+import vbfgen
+
+VBF2BIN = VBFPACK = None  # the commands, from the command line
+
+BLOCKS = [(0x80000000, bytes(range(256)) * 40), (0x80010000, b"calibration " * 30 + b"\xFF" * 700)]
+TABLE_AT = 0x80FF0000
+
+
+def lzma_alone(data):
+    return lzma.compress(data, format=lzma.FORMAT_ALONE)
+
+
+class PackTest(unittest.TestCase):
+    def setUp(self):
+        scratch = tempfile.TemporaryDirectory(prefix="vbfpack-")
+        self.addCleanup(scratch.cleanup)
+        self.dir = Path(scratch.name)
+
+    def run_command(self, command, *args):
+        done = subprocess.run([*command, *args], cwd=self.dir, capture_output=True, timeout=120)
+        # The Windows console's line ends read as "\n".
+        return done.returncode, *(text.decode("utf-8").replace("\r\n", "\n") for text in (done.stdout, done.stderr))
+
+    def unpack(self, name, *options):
+        status, out, err = self.run_command(VBF2BIN, "-f", "unpack", *options, name)
+        self.assertEqual((status, err), (0, ""), err)
+        return self.dir / Path(name).stem
+
+    def pack(self, folder, *options):
+        status, out, err = self.run_command(VBFPACK, *options, str(folder.relative_to(self.dir)))
+        self.assertEqual(status, 0, err)
+        return err
+
+    def block_files(self, folder):
+        return {p.name: p.read_bytes() for p in sorted(folder.iterdir()) if p.name != "header.txt"}
+
+    def edit_one_byte(self, content):
+        """Unpacks `content` as ecu/ and changes a byte of its second block."""
+        (self.dir / "ecu.vbf").write_bytes(content)
+        folder = self.unpack("ecu.vbf")
+        block = folder / "02_80010000.bin"
+        data = bytearray(block.read_bytes())
+        data[5] ^= 0x01
+        block.write_bytes(bytes(data))
+        return folder
+
+    def without(self, header, name):
+        return [line for line in header.splitlines() if not line.strip().startswith(name.encode())]
+
+
+class RoundTripTest(PackTest):
+    def test_unchanged_files_pack_again_to_what_they_were(self):
+        """Stored: the same bytes. Compressed: the same header but file_checksum, the same
+        decoded blocks, every check passing."""
+        cases = [("stored", vbfgen.vbf(BLOCKS), True),
+                 ("signed, stored", support.signed_vbf(BLOCKS, TABLE_AT, fields=[("sw_signature", '"ABCD"')]), True),
+                 ("LZSS", support.compressed_vbf(BLOCKS, 0x10, support.lzss), False),
+                 ("LZMA", support.compressed_vbf(BLOCKS, 0x20, lzma_alone), False)]
+        for case, content, same_bytes in cases:
+            with self.subTest(case):
+                self.setUp()
+                (self.dir / "ecu.vbf").write_bytes(content)
+                folder = self.unpack("ecu.vbf")
+                self.assertEqual(sorted(p.name for p in folder.iterdir()),
+                                 ["01_80000000.bin", "02_80010000.bin", *(["03_80FF0000.bin"] if "signed" in case else []),
+                                  "header.txt"])
+                self.assertEqual(self.pack(folder, "-o", "again.vbf"), "")
+                again = (self.dir / "again.vbf").read_bytes()
+                if same_bytes:
+                    self.assertEqual(again, content)
+                else:
+                    self.assertEqual(self.without(again[:again.index(b"\n}") + 2], "file_checksum"),
+                                     self.without(content[:content.index(b"\n}") + 2], "file_checksum"))
+                status, out, err = self.run_command(VBF2BIN, "--info", "again.vbf")
+                self.assertEqual((status, err), (0, ""), out)
+                self.assertEqual(self.block_files(self.unpack("again.vbf")), self.block_files(folder))
+
+    def test_a_signature_still_verifies_after_an_unchanged_repack(self):
+        keys = self.dir / "keys"
+        keys.mkdir()
+        subprocess.run(["openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out",
+                        keys / "dev.key"], check=True, capture_output=True)
+        subprocess.run(["openssl", "pkey", "-in", keys / "dev.key", "-pubout", "-out", keys / "dev.pem"],
+                       check=True, capture_output=True)
+        table = support.verification_table(BLOCKS)
+        (keys / "message").write_bytes(struct.pack(">II", TABLE_AT, len(table)) + table)
+        signature = subprocess.run(["openssl", "dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt",
+                                    "rsa_pss_saltlen:32", "-sign", keys / "dev.key", keys / "message"],
+                                   check=True, capture_output=True).stdout.hex().upper()
+        content = support.compressed_vbf(BLOCKS + [(TABLE_AT, table)], 0x10, support.lzss)
+        content = content.replace(b"\n}", (f'\nverification_block_start = 0x{TABLE_AT:08X};\nverification_block_length = '
+                                           f'{len(table)};\nverification_block_root_hash = '
+                                           f'"{support.root_hash(TABLE_AT, table)}";\nsw_signature_dev = "{signature}";'
+                                           '\n}').encode(), 1)
+        (self.dir / "ecu.vbf").write_bytes(content)
+        self.pack(self.unpack("ecu.vbf"), "-o", "again.vbf")
+        status, out, err = self.run_command(VBF2BIN, "--public-key", "keys/dev.pem", "-f", "bin", "again.vbf")
+        self.assertEqual((status, err), (0, ""))
+
+
+class EditTest(PackTest):
+    def test_one_changed_byte_changes_its_trailer_entry_root_hash_and_checksum(self):
+        original = support.signed_vbf(BLOCKS, TABLE_AT)
+        self.pack(self.edit_one_byte(original), "-o", "edited.vbf")
+        edited = (self.dir / "edited.vbf").read_bytes()
+        header_end = original.index(b"\n}") + 2
+        changed = [(a.decode(), b.decode()) for a, b in zip(original[:header_end].splitlines(),
+                                                             edited[:edited.index(b"\n}") + 2].splitlines()) if a != b]
+        self.assertEqual([a.split("=")[0].strip() for a, _ in changed],
+                         ["verification_block_root_hash", "file_checksum"])
+        old_blocks, new_blocks = support.blocks_of(original), support.blocks_of(edited)
+        self.assertEqual(old_blocks[0], new_blocks[0])
+        table = support.verification_table([BLOCKS[0], (BLOCKS[1][0], new_blocks[1][1])])
+        self.assertEqual(new_blocks[2], (TABLE_AT, table))
+        status, out, err = self.run_command(VBF2BIN, "-f", "bin", "edited.vbf")
+        self.assertEqual((status, err), (0, ""))
+
+    def test_a_changed_signed_file_is_refused_unless_its_signatures_go(self):
+        folder = self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT, fields=[("sw_signature", '"ABCD"')]))
+        status, out, err = self.run_command(VBFPACK, "-o", "edited.vbf", "ecu")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("vbfpack: ecu: the signed data changed", err)
+        self.assertFalse((self.dir / "edited.vbf").exists())
+        self.assertEqual(self.pack(folder, "-o", "edited.vbf", "--drop-signature"),
+                         "vbfpack: ecu: warning: sw_signature no longer verifies, and is left out\n")
+        edited = (self.dir / "edited.vbf").read_bytes()
+        self.assertNotIn(b"sw_signature", edited[:edited.index(b"\n}")])
+        status, out, err = self.run_command(VBF2BIN, "-f", "bin", "edited.vbf")
+        self.assertEqual((status, err), (0, ""))
+
+    def test_renaming_a_block_file_moves_the_block_and_an_editors_line_end_is_dropped(self):
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+        folder = self.unpack("ecu.vbf")
+        (folder / "02_80010000.bin").rename(folder / "02_80020000.bin")
+        header = folder / "header.txt"
+        header.write_bytes(header.read_bytes() + b"\n")
+        (self.dir / "ecu.vbf").unlink()
+        self.pack(folder)
+        self.assertEqual([address for address, _ in support.blocks_of((self.dir / "ecu.vbf").read_bytes())],
+                         [0x80000000, 0x80020000])
+
+
+class SetTest(PackTest):
+    def test_set_changes_or_adds_statements_and_compression_follows(self):
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+        folder = self.unpack("ecu.vbf")
+        self.pack(folder, "-o", "lzss.vbf", "--set", "data_format_identifier=0x10", "--set", 'sw_version="2.0 beta"')
+        packed = (self.dir / "lzss.vbf").read_bytes()
+        header = packed[:packed.index(b"\n}") + 2]
+        self.assertIn(b"\n    data_format_identifier = 0x10;\n", header)
+        self.assertIn(b'\n    sw_version = "2.0 beta";\n', header)
+        self.assertLess(len(packed), len(vbfgen.vbf(BLOCKS)))  # the repeated data shrinks
+        status, out, err = self.run_command(VBF2BIN, "--info", "lzss.vbf")
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertIn("data format: 0x10, LZSS", out)
+        self.assertEqual(self.block_files(self.unpack("lzss.vbf")), self.block_files(folder))
+
+    def test_what_set_cannot_place_is_a_usage_error(self):
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+        self.unpack("ecu.vbf")
+        for argument, said in (("sw_version", "--set takes NAME=VALUE, not sw_version"),
+                               ("file_checksum=0x1", "--set cannot set file_checksum, which vbfpack writes"),
+                               ("erase=1; x=2", "--set erase=1; x=2 cannot stand in a header as one statement"),
+                               ("a b=1", "--set a b=1 cannot stand"), ("note=// x", "--set note=// x cannot stand")):
+            with self.subTest(argument):
+                status, out, err = self.run_command(VBFPACK, "-o", "x.vbf", "--set", argument, "ecu")
+                self.assertEqual((status, out), (2, ""))
+                self.assertTrue(err.startswith(f"vbfpack: {said}"), err)
+                self.assertFalse((self.dir / "x.vbf").exists())
+
+
+class SignTest(PackTest):
+    """--private-key signs a changed file anew: RSASSA-PSS, SHA-256, salt 32, as the host's
+    openssl checks it too. Keys in PKCS#8 and PKCS#1; an encrypted key is refused."""
+    @classmethod
+    def setUpClass(cls):
+        cls.keys = Path(tempfile.mkdtemp(prefix="vbfpack-keys-"))
+        run = lambda *args: subprocess.run(["openssl", *map(str, args)], check=True, capture_output=True)
+        run("genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", cls.keys / "pkcs8.key")
+        run("pkey", "-in", cls.keys / "pkcs8.key", "-pubout", "-out", cls.keys / "key.pem")
+        run("pkey", "-in", cls.keys / "pkcs8.key", "-traditional", "-out", cls.keys / "pkcs1.key")
+        run("pkey", "-in", cls.keys / "pkcs8.key", "-aes128", "-passout", "pass:secret", "-out",
+            cls.keys / "encrypted.key")
+
+    @classmethod
+    def tearDownClass(cls):
+        for key in cls.keys.iterdir():
+            key.unlink()
+        cls.keys.rmdir()
+
+    def test_a_changed_file_is_signed_anew(self):
+        for key in ("pkcs8.key", "pkcs1.key"):
+            with self.subTest(key):
+                self.setUp()
+                signed = support.signed_vbf(BLOCKS, TABLE_AT, fields=[("sw_signature_dev", '"ABCD"'),
+                                                                       ("sw_signature", '"EF01"')])
+                folder = self.edit_one_byte(signed)
+                self.assertEqual(self.pack(folder, "-o", "signed.vbf", "--private-key", str(self.keys / key)),
+                                 "vbfpack: ecu: warning: sw_signature no longer verifies, and is left out\n")
+                status, out, err = self.run_command(VBF2BIN, "--public-key", str(self.keys / "key.pem"), "--info",
+                                                    "signed.vbf")
+                self.assertEqual((status, err), (0, ""), out)
+                self.assertIn(f"signature sw_signature_dev: ok (key {self.keys / 'key.pem'})", out)
+                content = (self.dir / "signed.vbf").read_bytes()
+                header = content[:content.index(b"\n}")].decode()
+                signature = header.split('sw_signature_dev = "')[1].split('"')[0]
+                table = support.blocks_of(content)[2][1]
+                (self.dir / "message").write_bytes(struct.pack(">II", TABLE_AT, len(table)) + table)
+                (self.dir / "signature").write_bytes(bytes.fromhex(signature))
+                subprocess.run(["openssl", "dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt",
+                                "rsa_pss_saltlen:32", "-verify", self.keys / "key.pem", "-signature",
+                                self.dir / "signature", self.dir / "message"], check=True, capture_output=True)
+
+    def test_an_encrypted_key_is_refused_as_such(self):
+        self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT))
+        status, out, err = self.run_command(VBFPACK, "--private-key", str(self.keys / "encrypted.key"), "ecu")
+        self.assertEqual((status, out), (2, ""))
+        self.assertIn("not a private key: the key is encrypted", err)
+
+
+class RefusalTest(PackTest):
+    def test_each_refusal_writes_nothing(self):
+        """(case, change to the unpacked folder, what stderr says after "vbfpack: ecu: ")"""
+        def rename(old, new):
+            return lambda folder: (folder / old).rename(folder / new)
+
+        def header(old, new):
+            return lambda folder: (folder / "header.txt").write_bytes(
+                (folder / "header.txt").read_bytes().replace(old, new))
+
+        cases = [
+            ("overlapping blocks", rename("02_80010000.bin", "02_80000100.bin"),
+             "01_80000000.bin and 02_80000100.bin overlap"),
+            ("past 0xFFFFFFFF", rename("02_80010000.bin", "02_FFFFFF00.bin"), "02_FFFFFF00.bin runs past address"),
+            ("a stray file", lambda folder: (folder / "notes.txt").write_text("x"), "notes.txt is neither"),
+            ("one place twice", rename("02_80010000.bin", "01_80020000.bin"),
+             "01_80000000.bin and 01_80020000.bin take the same place"),
+            ("no header", lambda folder: (folder / "header.txt").unlink(), "no header.txt in it"),
+            ("no block", lambda folder: [p.unlink() for p in folder.glob("0*.bin")], "no block's file in it"),
+            ("no vbf in the header", header(b"vbf_version", b"version"), 'header.txt: the header does not hold "vbf"'),
+            ("an unclosed brace", header(b"\n}", b"\n"), "header.txt: the header's braces never close"),
+            ("encrypted data", header(b"data_format_identifier = 0x00", b"data_format_identifier = 0x01"),
+             "header.txt: data_format_identifier names encrypted data"),
+            ("the output is an input", None, "the output ecu/header.txt would replace one of the folder's files"),
+            ("the default output exists", None, "ecu.vbf exists; give -o ecu.vbf to replace it"),
+        ]
+        for case, change, said in cases:
+            with self.subTest(case):
+                self.setUp()
+                (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+                folder = self.unpack("ecu.vbf")
+                if change:
+                    change(folder)
+                    (self.dir / "ecu.vbf").unlink()
+                before = {p: p.read_bytes() for p in self.dir.rglob("*") if p.is_file()}
+                output = ["-o", "ecu/header.txt"] if case == "the output is an input" else []
+                status, out, err = self.run_command(VBFPACK, *output, "ecu")
+                self.assertEqual((status, out), (1, ""), err)
+                self.assertTrue(err.startswith(f"vbfpack: ecu: {said}"), err)
+                self.assertEqual({p: p.read_bytes() for p in self.dir.rglob("*") if p.is_file()}, before)
+
+    def test_unpacking_never_replaces_a_folder(self):
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+        (self.dir / "ecu").mkdir()
+        status, out, err = self.run_command(VBF2BIN, "-f", "unpack", "ecu.vbf")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("the folder ecu exists", err)
+        self.assertEqual(list((self.dir / "ecu").iterdir()), [])
+        self.assertEqual(self.run_command(VBFPACK)[0], 2)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    vbf2bin, vbfpack, *rest = sys.argv[1:]
+    emulator = rest[:rest.index("--")] if "--" in rest else rest
+    options = rest[len(emulator) + 1:] if "--" in rest else []
+    VBF2BIN = [*emulator, str(Path(vbf2bin).resolve())]
+    VBFPACK = [*emulator, str(Path(vbfpack).resolve())]
+    unittest.main(argv=[sys.argv[0], *options])

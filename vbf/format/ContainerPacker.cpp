@@ -1,0 +1,173 @@
+#include "vbf/format/ContainerPacker.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "vbf/codecs/Encoders.h"
+#include "vbf/format/Checksums.h"
+#include "vbf/format/Container.h"
+#include "vbf/format/DataFormat.h"
+#include "vbf/format/HeaderEdit.h"
+#include "vbf/format/HeaderFields.h"
+
+namespace vbf {
+
+namespace {
+
+void PutBE32(std::vector<unsigned char>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+std::string HexNumber(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+// A number written as `old` writes its own: hexadecimal after 0x, decimal otherwise.
+std::string LikeWritten(std::uint32_t value, const std::optional<std::string>& old) {
+    const bool hex = old && old->size() > 2 && (*old)[0] == '0' && ((*old)[1] == 'x' || (*old)[1] == 'X');
+    return hex ? HexNumber(value, 0) : std::to_string(value);
+}
+
+// A digest as `old` writes one: in double quotes unless it stands bare.
+std::string DigestLikeWritten(const Sha256Digest& digest, const std::optional<std::string>& old) {
+    const bool bare = old && !old->empty() && old->front() != '"';
+    return bare ? DigestHex(digest) : "\"" + DigestHex(digest) + "\"";
+}
+
+std::string Hex(const std::vector<unsigned char>& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+Sha256Digest DigestOf(const std::vector<unsigned char>& data) {
+    Sha256 hash;
+    hash.Update(data.data(), data.size());
+    return hash.Finish();
+}
+
+// The block as the container stores it.
+std::vector<unsigned char> Stored(Compression compression, const BlockToPack& block) {
+    std::vector<unsigned char> encoded = EncodeBlock(compression, block.data.data(), block.data.size());
+    std::vector<unsigned char> stored;
+    stored.reserve(encoded.size() + 10);
+    PutBE32(stored, block.address);
+    PutBE32(stored, static_cast<std::uint32_t>(encoded.size()));
+    stored.insert(stored.end(), encoded.begin(), encoded.end());
+    const std::uint16_t crc = Crc16CcittFalse(block.data.data(), block.data.size());
+    stored.push_back(static_cast<unsigned char>(crc >> 8));
+    stored.push_back(static_cast<unsigned char>(crc & 0xFF));
+    return stored;
+}
+
+// Sets `name` in a header that closes, where it can always be added.
+void Set(std::string& header, const char* name, const std::string& value) {
+    header = *SetStatement(header, name, value);
+}
+
+// Keeps, makes anew or drops the signature statements of a header whose signed message is
+// `message`, as `policy` says.
+PackProblem Resign(std::string& header, const std::vector<unsigned char>& message, bool changed,
+                   const SignaturePolicy& policy, PackedContainer& packed) {
+    std::vector<std::string> present;
+    for (const char* statement : kSignatureStatements) {
+        if (FindHeaderField(header, statement)) present.emplace_back(statement);
+    }
+    const bool wanted = policy.key && std::find(present.begin(), present.end(), policy.statement) == present.end();
+    if (!changed && !wanted) return PackProblem::None;
+    if (policy.key) {
+        const std::vector<unsigned char> signature = policy.key->Sign(message);
+        if (signature.empty()) return PackProblem::SigningFailed;
+        Set(header, policy.statement.c_str(), "\"" + Hex(signature) + "\"");
+        packed.signedAnew = true;
+    } else if (!present.empty() && !policy.drop) {
+        return PackProblem::SignatureWouldBreak;
+    }
+    if (!changed) return PackProblem::None;
+    for (const std::string& statement : present) {
+        if (policy.key && statement == policy.statement) continue;
+        header = RemoveStatements(header, statement);
+        packed.droppedSignatures.push_back(statement);
+    }
+    return PackProblem::None;
+}
+
+// Remakes the verification table of a signed file: its block's data, the statements that
+// describe it, and what becomes of the signatures.
+PackProblem RemakeTable(std::string& header, std::vector<BlockToPack>& blocks, const SignaturePolicy& signatures,
+                        PackedContainer& packed) {
+    const std::optional<VerificationStatements> said = ReadVerificationStatements(header);
+    if (!said->address) return PackProblem::TableStartUnreadable;
+    const auto table = std::find_if(blocks.begin(), blocks.end(),
+                                    [&](const BlockToPack& block) { return block.address == *said->address; });
+    if (table == blocks.end()) return PackProblem::NoTableBlock;
+    if (blocks.size() - 1 > 0xFFFF) return PackProblem::TooManyBlocks;
+    std::vector<BlockDigest> listed;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks.begin() + static_cast<std::ptrdiff_t>(i) == table) continue;
+        listed.push_back({i, blocks[i].address, blocks[i].data.size(), DigestOf(blocks[i].data)});
+    }
+    // What the table's block holds past the table it had, padding, stays after the new one.
+    const std::vector<unsigned char>& old = table->data;
+    const std::size_t oldLength = std::min<std::size_t>(said->length.value_or(old.size()), old.size());
+    const std::vector<unsigned char> oldMessage = SignedMessage(*said->address, old.data(), oldLength);
+    std::vector<unsigned char> remade = BuildTable(listed);
+    const std::vector<unsigned char> message = SignedMessage(*said->address, remade.data(), remade.size());
+    const std::optional<std::string> writtenLength = FindHeaderField(header, "verification_block_length");
+    Set(header, "verification_block_length", LikeWritten(static_cast<std::uint32_t>(remade.size()), writtenLength));
+    Set(header, "verification_block_root_hash", DigestLikeWritten(DigestOf(message), said->rootHash));
+    remade.insert(remade.end(), old.begin() + static_cast<std::ptrdiff_t>(oldLength), old.end());
+    table->data = std::move(remade);
+    packed.tableBlock = static_cast<std::size_t>(table - blocks.begin());
+    return Resign(header, message, message != oldMessage, signatures, packed);
+}
+
+// Ends `header` at the "}" that closes it, blanks after it left out.
+PackProblem CloseHeader(std::string& header) {
+    HeaderScanner scanner;
+    std::size_t end = 0;
+    while (end < header.size() && !scanner.Take(header[end])) ++end;
+    if (end == header.size()) return PackProblem::HeaderUnclosed;
+    if (header.find_first_not_of(" \t\r\n", end + 1) != std::string::npos) return PackProblem::TextAfterHeader;
+    header.resize(end + 1);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
+    return HeaderHasSignature(bytes, header.size()) ? PackProblem::None : PackProblem::NotVbf;
+}
+
+}  // namespace
+
+PackedContainer PackContainer(std::string header, std::vector<BlockToPack> blocks, const SignaturePolicy& signatures) {
+    PackedContainer packed;
+    packed.problem = blocks.empty() ? PackProblem::NoBlocks : CloseHeader(header);
+    if (packed.problem != PackProblem::None) return packed;
+    const DataFormat format = ReadDataFormat(header);
+    if (format.status != Status::Ok) {
+        packed.problem = format.status == Status::EncryptedData ? PackProblem::EncryptedData
+                                                                : PackProblem::UnknownCompression;
+        return packed;
+    }
+    packed.header = std::move(header);
+    if (signatures.key && !ReadVerificationStatements(packed.header)) {
+        packed.problem = PackProblem::NothingToSign;
+        return packed;
+    }
+    if (ReadVerificationStatements(packed.header)) {
+        packed.problem = RemakeTable(packed.header, blocks, signatures, packed);
+        if (packed.problem != PackProblem::None) return packed;
+    }
+    std::uint32_t checksum = 0;
+    for (const BlockToPack& block : blocks) {
+        packed.blocks.push_back(Stored(format.compression, block));
+        checksum = Crc32(packed.blocks.back().data(), packed.blocks.back().size(), checksum);
+    }
+    Set(packed.header, "file_checksum", HexNumber(checksum, 8));
+    return packed;
+}
+
+}  // namespace vbf
