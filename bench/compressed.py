@@ -10,22 +10,32 @@ Peak resident memory by GNU time, in a run of its own. Then the targets:
 - LZSS: at least 1.5 x as fast as the plain decoder; peak at most 24 MiB.
 - A bomb (5 GiB of zeros, 800 KB): refused, peak at most 24 MiB.
 
+And the library's LZSS encoder beside the greedy one (`lzss_tools compare`) on 32 MiB of
+make_inputs.py's flash image (seed 5): its output at most 0.985 x the greedy output, at least
+30 MB/s.
+
 usage: compressed.py --vbf2bin PATH --lzss-tools PATH --inputs DIR [--runs N]
 Exit status 1 when a target is missed.
 """
 import argparse
 import filecmp
+import re
 import statistics
 import subprocess
 import tempfile
 import time
 from pathlib import Path
 
+from make_inputs import flash_image
+
 MiB = 1 << 20
 PEAK = 24 * MiB
 PRESET_6_DICTIONARY = 8 * MiB
 LZMA_TARGET = 1.1          # x xz -dc
 LZSS_TARGET = 1 / 1.5      # x the plain decoder
+ENCODER_INPUT = 32 * MiB
+ENCODER_SIZE_TARGET = 0.985  # x the greedy encoder's output
+ENCODER_SPEED_TARGET = 30    # MB/s of input
 
 
 def timed(command, cwd):
@@ -70,6 +80,17 @@ def measure(name, yardstick, args, work):
             "x_cp": statistics.median(r[2] for r in rows), "peak": top, "output": image.stat().st_size}
 
 
+def encoders(lzss_tools, work):
+    """{encoder: (stored bytes, MB/s)} of the library's and the greedy encoder on a flash image."""
+    data = work / "flash.bin"
+    data.write_bytes(flash_image(ENCODER_INPUT, 5))
+    done = subprocess.run([lzss_tools, "compare", data], stdout=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        raise SystemExit("lzss_tools compare: the library's encoding is wrong or larger than the greedy one")
+    rows = re.findall(r"^(greedy|library) (\d+) bytes ([\d.]+) MB/s$", done.stdout, re.MULTILINE)
+    return {name: (int(size), float(speed)) for name, size, speed in rows}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--vbf2bin", required=True)
@@ -97,6 +118,7 @@ def main():
         bomb_command = [args.vbf2bin, "-O", Path(folder) / "bomb.bin", bomb]
         bomb_peak = peak(bomb_command, folder)
         bomb_seconds, bomb_status = timed(bomb_command, folder)
+        encoded = encoders(args.lzss_tools, Path(folder))
 
     print(f"\ncompressed inputs, {args.runs} runs")
     print(f"  {'input':<15}{'output MiB':>11}{'median s':>10}{'x yardstick':>13}{'x cp of output':>16}{'peak MiB':>10}")
@@ -106,6 +128,10 @@ def main():
               f"{row['x_cp']:>16.2f}{row['peak'] / MiB:>10.1f}")
     print(f"  {'lzma_bomb':<15}{'refused' if bomb_status == 1 else 'NOT REFUSED':>11}{bomb_seconds:>10.3f}"
           f"{'':>13}{'':>16}{bomb_peak / MiB:>10.1f}")
+    print(f"\nLZSS encoders, {ENCODER_INPUT // MiB} MiB of a flash image (code, tables, erased flash)")
+    print(f"  {'encoder':<15}{'stored MiB':>11}{'MB/s':>8}")
+    for name, (size, speed) in encoded.items():
+        print(f"  {name:<15}{size / MiB:>11.2f}{speed:>8.1f}")
     print("\ntargets (compressed)")
     for name, yardstick, target, most in cases:
         row = results[name]
@@ -114,6 +140,10 @@ def main():
         verdict(f"{name}: peak memory {row['peak'] / MiB:.1f} MiB <= {most / MiB:.0f} MiB", row["peak"] <= most)
     verdict("lzma_bomb: refused", bomb_status == 1)
     verdict(f"lzma_bomb: peak memory {bomb_peak / MiB:.1f} MiB <= {PEAK / MiB:.0f} MiB", bomb_peak <= PEAK)
+    ratio = encoded["library"][0] / encoded["greedy"][0]
+    verdict(f"LZSS encoder: x the greedy output {ratio:.4f} <= {ENCODER_SIZE_TARGET}", ratio <= ENCODER_SIZE_TARGET)
+    verdict(f"LZSS encoder: {encoded['library'][1]:.1f} MB/s >= {ENCODER_SPEED_TARGET}",
+            encoded["library"][1] >= ENCODER_SPEED_TARGET)
     return 0 if held else 1
 
 

@@ -7,6 +7,7 @@
 //   lzss_tools compare IN      the library's encoder beside the greedy one on the data in IN:
 //                              the sizes, and the MB/s of each (the median of three runs);
 //                              exit status 1 when the library's output does not decode to IN
+//                              or is larger than the greedy one's
 //
 // Bits go most significant first: 1 and an 8-bit literal, or 0, a 10-bit ring position P and
 // a 4-bit count C, which copies C + 2 bytes from ring position P - 1 on; the 1024-byte ring
@@ -121,12 +122,16 @@ bool DecodesTo(const std::vector<unsigned char>& stored, const std::vector<unsig
 
 int Compare(const std::vector<unsigned char>& data) {
     const Encoding greedy = TimeEncoder(EncodeLzssGreedy, data);
-    const Encoding ours = TimeEncoder(vbf::EncodeLzss, data);
+    const Encoding library = TimeEncoder(vbf::EncodeLzss, data);
     std::printf("data %zu bytes\n", data.size());
     std::printf("greedy %zu bytes %.1f MB/s\n", greedy.stored.size(), greedy.megabytesPerSecond);
-    std::printf("library %zu bytes %.1f MB/s\n", ours.stored.size(), ours.megabytesPerSecond);
-    if (!DecodesTo(ours.stored, data)) {
+    std::printf("library %zu bytes %.1f MB/s\n", library.stored.size(), library.megabytesPerSecond);
+    if (!DecodesTo(library.stored, data)) {
         std::fprintf(stderr, "lzss_tools: the library's encoding does not decode to the data\n");
+        return 1;
+    }
+    if (library.stored.size() > greedy.stored.size()) {
+        std::fprintf(stderr, "lzss_tools: the library's encoding is larger than the greedy one\n");
         return 1;
     }
     return 0;

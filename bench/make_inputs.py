@@ -16,6 +16,7 @@ lzma_bomb.vbf     5 GiB of zeros, .xz at preset 1: some hundred KiB
 import array
 import binascii
 import hashlib
+import itertools
 import struct
 import os
 import random
@@ -78,15 +79,69 @@ def firmware(size, seed):
         if kind < 0.45:
             part = b"".join(rng.choices(routines, k=2000))
         elif kind < 0.65:
-            start, step = rng.randrange(1 << 16), rng.randint(1, 64)
-            part = array.array(rng.choice("HI"), (start + i * step & 0xFFFF for i in range(8000))).tobytes()
+            part = table(rng)
         elif kind < 0.75:
             offset = rng.randrange(len(text) - 20000)
             part = text[offset:offset + 20000]
         elif kind < 0.85:
             part = rng.randbytes(rng.randint(1000, 20000))
         else:
-            part = b"\xff" * rng.randint(1000, 200000)
+            part = erased(rng)
+        parts.append(part)
+        total += len(part)
+    return b"".join(parts)[:size]
+
+
+def table(rng):
+    """Rising 16- or 32-bit words."""
+    start, step = rng.randrange(1 << 16), rng.randint(1, 64)
+    return array.array(rng.choice("HI"), (start + i * step & 0xFFFF for i in range(8000))).tobytes()
+
+
+def erased(rng):
+    return b"\xff" * rng.randint(1000, 200000)
+
+
+def zipf(n, exponent=1.2):
+    """Cumulative weights of n choices, the k-th as likely as 1 / k ** exponent."""
+    return list(itertools.accumulate(1 / (k + 1) ** exponent for k in range(n)))
+
+
+def machine_code(rng, size):
+    """Code of a fixed-width instruction set: each word an opcode, a register byte and a 16-bit
+    immediate (a small offset, a common address or anything), opcodes and registers far from
+    evenly used, and short sequences (prologues, calls) that recur. Copies in it start and end
+    inside words, as in compiled code, where the longest copy at each byte is often not the
+    cheapest parse; the greedy encoder stores it in about 0.6 of its size, as it stores the
+    compiled programs of this machine in 0.47 to 0.57."""
+    opcodes, registers = rng.sample(range(256), 48), rng.sample(range(256), 96)
+    common = [rng.randrange(1 << 16) for _ in range(400)]
+    opcode_weights, register_weights, common_weights = zipf(48), zipf(96), zipf(400)
+
+    def instruction():
+        kind = rng.random()
+        immediate = (rng.randrange(64) * 4 if kind < 0.5 else
+                     rng.choices(common, cum_weights=common_weights)[0] if kind < 0.85 else rng.randrange(1 << 16))
+        return bytes((rng.choices(opcodes, cum_weights=opcode_weights)[0],
+                      rng.choices(registers, cum_weights=register_weights)[0], immediate >> 8, immediate & 0xFF))
+
+    idioms = [b"".join(instruction() for _ in range(rng.randint(2, 8))) for _ in range(600)]
+    idiom_weights = zipf(600)
+    parts, total = [], 0
+    while total < size:
+        part = b"".join(rng.choices(idioms, cum_weights=idiom_weights, k=8)) + b"".join(instruction() for _ in range(16))
+        parts.append(part)
+        total += len(part)
+    return b"".join(parts)[:size]
+
+
+def flash_image(size, seed):
+    """A flash image of code, tables and erased flash, the input of the LZSS encoders' comparison."""
+    rng = random.Random(seed)
+    parts, total = [], 0
+    while total < size:
+        kind = rng.random()
+        part = machine_code(rng, 64 * 1024) if kind < 0.7 else table(rng) if kind < 0.85 else erased(rng)
         parts.append(part)
         total += len(part)
     return b"".join(parts)[:size]

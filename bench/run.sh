@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, makes the inputs, and runs the benchmark sets: whole
-# programs against cp (run.py), compressed inputs against xz and a plain LZSS decoder
-# (compressed.py), and the inner steps against memcpy (inner_steps).
+# programs against cp (run.py), compressed inputs against xz and a plain LZSS decoder, and the
+# library's LZSS encoder against the greedy one (compressed.py), and the inner steps against
+# memcpy (inner_steps).
 # usage: bench/run.sh [RUNS]
 # Exit status 1 when a target of the program comparison is missed.
 set -euo pipefail

@@ -1,8 +1,8 @@
 // The LZSS encoder: what it stores decodes to the data again through the library's streaming
 // decoder, whole and in small pieces, for data that takes every kind of copy (from the ring's
 // zeros, overlapping, a whole ring back, across the parse's pieces) and for data that takes
-// none; and where the longest copy at each byte is not the cheapest parse, it finds the
-// cheaper one.
+// none; its parse is as cheap as the cheapest, found the slow way; and where the longest copy
+// at each byte is not the cheapest parse, it finds the cheaper one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +138,37 @@ TEST(LzssEncoder, ChoosesALiteralWhereTheLongestCopyCostsMore) {
     const Bytes data = FromText("ABCxBCDEFGHyABCDEFGHz!");
     const Bytes stored = Encode(data);
     EXPECT_EQ(stored.size(), 19u);
+    EXPECT_EQ(Decode(stored, stored.size()), data);
+}
+
+// The fewest bits that any parse of `data` takes, worked out the slow way: at every byte, the
+// longest copy from trying every distance the ring allows, then the cheapest way to the end.
+std::size_t CheapestParseBits(const Bytes& data) {
+    const std::size_t n = data.size();
+    Bytes ring(1024, 0x00);  // the zeros before the data, then the data
+    ring.insert(ring.end(), data.begin(), data.end());
+    std::vector<std::size_t> bits(n + 1, 0);
+    for (std::size_t i = n; i-- > 0;) {
+        std::size_t longest = 0;
+        for (std::size_t distance = 1; distance <= 1024; ++distance) {
+            if ((1024 + i - distance) % 1024 == 1023) continue;  // P = 0 ends the data
+            std::size_t length = 0;
+            while (length < 17 && i + length < n && ring[1024 + i - distance + length] == ring[1024 + i + length]) ++length;
+            longest = std::max(longest, length);
+        }
+        bits[i] = 9 + bits[i + 1];
+        for (std::size_t length = 2; length <= longest; ++length) bits[i] = std::min(bits[i], 15 + bits[i + length]);
+    }
+    return bits[0];
+}
+
+// Within one parse piece, no parse is cheaper.
+TEST(LzssEncoder, TakesNoMoreBitsThanTheCheapestParse) {
+    Bytes data(300, 0x00);
+    const Bytes mixed = Mixed(vbf::kLzssParsePiece - data.size());
+    data.insert(data.end(), mixed.begin(), mixed.end());
+    const Bytes stored = Encode(data);
+    EXPECT_EQ(stored.size(), (CheapestParseBits(data) + 7) / 8);
     EXPECT_EQ(Decode(stored, stored.size()), data);
 }
 

@@ -15,8 +15,9 @@ constexpr unsigned kShortestCopy = 2;
 constexpr unsigned kLongestCopy = kShortestCopy + 15;
 // Further back than the ring reaches from any place in the data: the end of every chain.
 constexpr std::int32_t kNowhere = -2 * std::int32_t{kRingSize};
-// Places are kept in 32 bits, half the cache misses of 64-bit ones on the chain heads, counted
-// from a base that moves on by this much whenever they reach it, however long the data.
+// Places are kept in 32 bits, counted from a base that moves on by this much whenever they
+// reach it, so that data of any length fits: chain heads half the size of 64-bit ones miss
+// the cache less.
 constexpr std::int32_t kRebaseEvery = std::int32_t{1} << 30;
 
 // The longest copy at a place of the data: `length` bytes (below kShortestCopy: none) from
@@ -36,7 +37,7 @@ inline std::uint64_t LoadLittleEndian64(const unsigned char* at) {
 }
 
 // How many of the first `limit` bytes at `a` and `b` are equal. A whole copy's worth is
-// compared eight bytes at a time: the first differing bit tells the first differing byte.
+// compared eight bytes at a time: the lowest differing bit tells the first differing byte.
 unsigned Matched(const unsigned char* a, const unsigned char* b, unsigned limit) {
     if (limit == kLongestCopy) {
         for (unsigned n = 0; n < 16; n += 8) {
