@@ -469,7 +469,9 @@ std::string BlocksOverlap(const std::string& first, const std::string& second) {
 
 std::string PastTheTop(const std::string& name) { return name + " runs past address 0xFFFFFFFF"; }
 
-std::string CannotReadFile(const std::string& name) { return "cannot read " + name; }
+std::string CannotReadFile(const std::string& name, const std::error_code& error) {
+    return "cannot read " + EscapeControls(name) + ": " + Reason(error);
+}
 
 std::string CannotListFolder(const std::error_code& error) { return "cannot list it: " + Reason(error); }
 
@@ -497,20 +499,19 @@ std::string SignatureDropped(const std::string& statement) {
 
 std::string NotAPrivateKey(const std::string& why) { return "not a private key: " + why; }
 
-std::string PackRefusal(vbf::PackProblem problem) {
+std::string PackRefusal(vbf::PackProblem problem, const std::string& header) {
+    const std::string in = header.empty() ? "" : header + ": ";
     switch (problem) {
     case vbf::PackProblem::None: break;
     case vbf::PackProblem::NoBlocks: return "no block's file in it (NN_AAAAAAAA.bin)";
-    case vbf::PackProblem::NotVbf: return "header.txt: " + std::string(kNoVbfInHeader);
-    case vbf::PackProblem::TextAfterHeader: return "header.txt: more than blanks follows the \"}\" that ends the header";
-    case vbf::PackProblem::HeaderUnclosed: return "header.txt: " + std::string(kHeaderUnclosed);
+    case vbf::PackProblem::NotVbf: return in + kNoVbfInHeader;
+    case vbf::PackProblem::TextAfterHeader: return in + "more than blanks follows the \"}\" that ends the header";
+    case vbf::PackProblem::HeaderUnclosed: return in + kHeaderUnclosed;
     case vbf::PackProblem::EncryptedData:
-        return "header.txt: data_format_identifier names encrypted data, which cannot be packed here";
+        return in + "data_format_identifier names encrypted data, which cannot be packed here";
     case vbf::PackProblem::UnknownCompression:
-        return "header.txt: data_format_identifier names a compression not known here (0x00 stored, 0x10 LZSS, "
-               "0x20 LZMA)";
-    case vbf::PackProblem::TableStartUnreadable:
-        return "header.txt: verification_block_start is absent or not a number";
+        return in + "data_format_identifier names a compression not known here (0x00 stored, 0x10 LZSS, 0x20 LZMA)";
+    case vbf::PackProblem::TableStartUnreadable: return in + "verification_block_start is absent or not a number";
     case vbf::PackProblem::NoTableBlock: return "no block's file starts at verification_block_start";
     case vbf::PackProblem::TooManyBlocks: return "more blocks than a verification table can list (65535)";
     case vbf::PackProblem::SignatureWouldBreak:
@@ -518,10 +519,46 @@ std::string PackRefusal(vbf::PackProblem problem) {
                "it anew, --drop-signature writes it without them";
     case vbf::PackProblem::SigningFailed: return "the private key given cannot sign";
     case vbf::PackProblem::NothingToSign:
-        return "header.txt: a file without a verification table (verification_block_start) has nothing to sign";
+        return in + "a file without a verification table (verification_block_start) has nothing to sign";
     }
     return {};
 }
+
+std::string BlockArgumentInvalid(const std::string& argument) {
+    return "--block takes ADDRESS:FILE, the address a number (0x80000000 or 2147483648), not " + argument;
+}
+
+std::string NotACount(const std::string& option, const std::string& text) {
+    return option + " takes a number of bytes (0x100 or 256), not " + text;
+}
+
+std::string RecordRefusal(vbf::RecordProblem problem, std::size_t line) {
+    const std::string at = "line " + std::to_string(line) + ": ";
+    switch (problem) {
+    case vbf::RecordProblem::None: break;
+    case vbf::RecordProblem::NotARecord: return at + "not a record (hexadecimal digits after ':' or 'S')";
+    case vbf::RecordProblem::LengthMismatch: return at + "the record's length does not match its digits";
+    case vbf::RecordProblem::Checksum: return at + "the record's checksum does not match its bytes";
+    case vbf::RecordProblem::UnknownType: return at + "a record type not known here";
+    case vbf::RecordProblem::BadAddressRecord: return at + "the record's bytes do not fit its type";
+    case vbf::RecordProblem::PastTheTop: return at + "the record's data runs past address 0xFFFFFFFF";
+    case vbf::RecordProblem::NoEndRecord: return "the file ends without its end record: it may be cut short";
+    case vbf::RecordProblem::CountMismatch: return at + "the count record does not match the data records before it";
+    }
+    return {};
+}
+
+std::string DataGivenTwice(const std::string& first, const std::string& second, std::uint32_t address) {
+    return "the data at " + Hex(address, 8) + " is given twice, by " + EscapeControls(first) + " and by " +
+           EscapeControls(second);
+}
+
+std::string TableOverData(std::uint32_t address, const std::string& source) {
+    return "the verification table at verification_block_start " + Hex(address, 8) + " would lie over data of " +
+           EscapeControls(source);
+}
+
+std::string NotPacked(const std::string& why) { return "not packed: " + why; }
 
 std::string UnpackedFolderExists(const std::string& output) {
     return "the folder " + EscapeControls(output) +

@@ -17,6 +17,7 @@
 #include "vbf/format/ContainerPacker.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/Verification.h"
+#include "vbf/readers/TextRecordReader.h"
 #include "cli/Signatures.h"
 #include "vbf/writers/MemoryMap.h"
 
@@ -143,6 +144,7 @@ std::string AddressTooHigh(std::string_view format);
 // An output that would replace a file of the run, and what to do: `remedy` is one of these.
 inline constexpr char kChooseAnotherOutput[] = "choose another output with -O";
 inline constexpr char kChooseAnotherFolder[] = "choose another folder with -o";
+inline constexpr char kChooseAnotherPackOutput[] = "choose another output with -o";
 std::string OutputIsInput(const std::string& output, std::string_view remedy);
 std::string OutputReplacesInput(const std::string& output, const std::string& input, std::string_view remedy);
 std::string OutputWrittenBefore(const std::string& output, const std::string& input, std::string_view remedy);
@@ -190,6 +192,8 @@ std::string LineBytesOutOfRange(unsigned most, std::string_view format, const st
 inline constexpr char kPackUsage[] =
     "usage: vbfpack [-o OUT] [--private-key FILE [--sign-as STATEMENT] | --drop-signature]\n"
     "               [--set NAME=VALUE]... DIR\n"
+    "       vbfpack --header FILE [--block ADDRESS:FILE]... [--from FILE]... [--join-gap N]\n"
+    "               [--fill BYTE] [--private-key FILE | --drop-signature] [--set NAME=VALUE]... -o OUT\n"
     "Try 'vbfpack --help' for more.\n";
 inline constexpr char kHeaderFile[] = "header.txt";
 inline constexpr char kNoHeaderFile[] = "no header.txt in it: give a folder that vbf2bin -f unpack wrote";
@@ -201,8 +205,8 @@ std::string SamePlace(const std::string& first, const std::string& second);
 std::string BlocksOverlap(const std::string& first, const std::string& second);
 // "01_FFFFFF00.bin runs past address 0xFFFFFFFF"
 std::string PastTheTop(const std::string& name);
-// "cannot read 01_00001000.bin"
-std::string CannotReadFile(const std::string& name);
+// "cannot read 01_00001000.bin: <the system's reason>"
+std::string CannotReadFile(const std::string& name, const std::error_code& error);
 // "cannot list it: <the system's reason>"
 std::string CannotListFolder(const std::error_code& error);
 // "the output OUT would replace one of the folder's files; choose another with -o"
@@ -214,11 +218,32 @@ std::string PackOutputExists(const std::string& output);
 std::string SetWithoutValue(const std::string& argument);
 std::string SetOfDerivedStatement(const std::string& name);
 std::string SetNotPlaceable(const std::string& argument);
-// Why a folder cannot be packed.
-std::string PackRefusal(vbf::PackProblem problem);
+// Why a container cannot be packed; those of the header after "<header>: " unless `header`
+// is empty (when the message names the header's file already).
+std::string PackRefusal(vbf::PackProblem problem, const std::string& header);
 // "sw_signature no longer verifies, and is left out"
 std::string SignatureDropped(const std::string& statement);
 std::string NotAPrivateKey(const std::string& why);
+// Packing from files. Usage errors: "--block takes ADDRESS:FILE, ... not <argument>", "--join-gap
+// takes a number of bytes (0x100 or 256), not <text>".
+std::string BlockArgumentInvalid(const std::string& argument);
+std::string NotACount(const std::string& option, const std::string& text);
+inline constexpr char kDirWithFiles[] = "DIR packs an unpacked folder; --header, --block and --from pack files instead";
+inline constexpr char kFilesWithoutHeader[] = "--block, --from, --join-gap and --fill go with --header";
+inline constexpr char kHeaderWithoutData[] = "--header needs data: --block ADDRESS:FILE or --from FILE";
+inline constexpr char kHeaderWithoutOutput[] = "--header needs the output: -o OUT";
+inline constexpr char kDirOrHeader[] = "give DIR, or --header FILE with --block or --from";
+// A --from file that is none of the formats it takes.
+inline constexpr char kNotRecordsNorVbf[] = "neither Intel HEX, S-records nor a VBF file";
+// "line 12: the record's checksum does not match its bytes"
+std::string RecordRefusal(vbf::RecordProblem problem, std::size_t line);
+inline constexpr char kNoDataGiven[] = "the files given hold no data";
+// "the data at 0x80001000 is given twice, by app.bin and by cal.hex"
+std::string DataGivenTwice(const std::string& first, const std::string& second, std::uint32_t address);
+// "the verification table at verification_block_start 0x8001F000 would lie over data of app.bin"
+std::string TableOverData(std::uint32_t address, const std::string& source);
+// "not packed: <why>"
+std::string NotPacked(const std::string& why);
 
 // The --info report's words; its layout is InfoReport.cpp's. The caller escapes the values
 // that come from the file; FileChecksumLine escapes its own.

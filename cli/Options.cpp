@@ -17,14 +17,6 @@ constexpr char kFooter[] =
     "Exit status: 0 when every file converted (with --info: would convert), 1 when any\n"
     "failed (the rest still convert), 2 for a usage error.";
 
-// A byte, written as the header writes numbers.
-unsigned char ParseByte(const std::string& text) {
-    const std::optional<std::uint32_t> value = vbf::ReadNumber(text);
-    if (!value || *value > 0xFF) {
-        throw CLI::ValidationError("--fill", NotAByte(text));
-    }
-    return static_cast<unsigned char>(*value);
-}
 
 // The largest dictionary an LZMA stream can name is just under 4 GiB; its decoder needs a
 // little more.
@@ -77,6 +69,14 @@ void CheckCombinations(const Options& options, const CLI::App& app) {
 }
 
 }  // namespace
+
+unsigned char ParseByte(const std::string& text) {
+    const std::optional<std::uint32_t> value = vbf::ReadNumber(text);
+    if (!value || *value > 0xFF) {
+        throw CLI::ValidationError("--fill", NotAByte(text));
+    }
+    return static_cast<unsigned char>(*value);
+}
 
 vbf::ReadOptions ReadingOptions(const Options& options) {
     vbf::ReadOptions reading;

@@ -11,11 +11,11 @@
 #include "vbf/codecs/Decoders.h"
 #include "vbf/format/ContainerReader.h"
 
-// The options that take a value. Written apart from it (-o DIR, not -oDIR or --output-dir=DIR),
-// the value is the next argument, whatever it looks like.
-inline constexpr std::array<std::string_view, 10> kOptionsWithValue = {
+// The options of vbf2bin and vbfpack that take a value. Written apart from it (-o DIR, not -oDIR
+// or --output-dir=DIR), the value is the next argument, whatever it looks like.
+inline constexpr std::array<std::string_view, 17> kOptionsWithValue = {
     "-o", "--output-dir", "-O", "--output", "-f", "--format", "--fill", "--line-bytes", "--memory-limit",
-    "--public-key",
+    "--public-key", "--private-key", "--sign-as", "--set", "--header", "--block", "--from", "--join-gap",
 };
 
 struct Options {
@@ -39,6 +39,9 @@ struct ParsedOptions {
     int exitStatus = 0;
 };
 ParsedOptions ParseOptions(int argc, char** argv);
+
+// A --fill byte, written as the header writes numbers; CLI::ValidationError when it is not one.
+unsigned char ParseByte(const std::string& text);
 
 // How vbf2bin reads every file: the header as its braces say, the data decoded within the
 // run's memory limit, and verified.

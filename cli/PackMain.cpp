@@ -1,4 +1,5 @@
-// vbfpack: packs a container again from the folder that `vbf2bin -f unpack` wrote.
+// vbfpack: packs a container again from the folder that `vbf2bin -f unpack` wrote, or from a
+// header and data files.
 #include <CLI/CLI.hpp>
 
 #include <memory>
@@ -10,7 +11,10 @@
 
 #include "cli/Entry.h"
 #include "cli/Messages.h"
+#include "cli/Options.h"
+#include "cli/PackFromFiles.h"
 #include "cli/Repack.h"
+#include "vbf/format/HeaderFields.h"
 
 namespace {
 
@@ -24,15 +28,45 @@ constexpr char kFooter[] =
     "A signature stays while the signed data is unchanged; where it changed, the file is\n"
     "signed anew (RSASSA-PSS, SHA-256, salt 32) with --private-key, or written without its\n"
     "signatures with --drop-signature, and is refused otherwise.\n"
+    "With --header instead of DIR, the container is packed from that header and data files:\n"
+    "each --block file is a block at its address; each --from file (Intel HEX, S-records, or a\n"
+    "VBF whose checks all hold) gives a block for each run of its data, runs that touch or lie\n"
+    "closer than --join-gap bytes joined, the gap filled with --fill. Blocks go in address\n"
+    "order; where the header has verification_block_start, the table's block is made last.\n"
     "Exit status: 0 when packed, 1 when not (nothing is written), 2 for a usage error.";
+
+// The options as the command line gives them, checked against each other; throws a
+// CLI::ValidationError naming what is wrong.
+void CheckWayOfPacking(const PackOptions& options, bool dataOptions) {
+    if (!options.folder.empty() && (options.header || dataOptions)) throw CLI::ValidationError(kDirWithFiles);
+    if (options.folder.empty() && !options.header) {
+        throw CLI::ValidationError(dataOptions ? kFilesWithoutHeader : kDirOrHeader);
+    }
+    if (options.header && options.blocks.empty() && options.from.empty()) throw CLI::ValidationError(kHeaderWithoutData);
+    if (options.header && !options.output) throw CLI::ValidationError(kHeaderWithoutOutput);
+}
+
+BlockArgument ParseBlock(const std::string& argument) {
+    std::optional<BlockArgument> block = ParseBlockArgument(argument);
+    if (!block) throw CLI::ValidationError(BlockArgumentInvalid(argument));
+    return *block;
+}
+
+std::uint32_t ParseCount(const std::string& option, const std::string& text) {
+    const std::optional<std::uint32_t> count = vbf::ReadNumber(text);
+    if (!count) throw CLI::ValidationError(NotACount(option, text));
+    return *count;
+}
 
 }  // namespace
 
 int Run(int argc, char** argv) {
     SpeakAs("vbfpack", kPackUsage);
-    CLI::App app("Packs a VBF container from a folder that vbf2bin -f unpack wrote.", "vbfpack");
+    CLI::App app("Packs a VBF container from a folder that vbf2bin -f unpack wrote, or from a header and data files.",
+                 "vbfpack");
     PackOptions options;
-    app.add_option("-o,--output", options.output, "The container to write (default: DIR.vbf, which must not exist)")
+    app.add_option("-o,--output", options.output,
+                   "The container to write (default with DIR: DIR.vbf, which must not exist)")
         ->type_name("OUT");
     CLI::Option* privateKey =
         app.add_option("--private-key", options.privateKey,
@@ -51,11 +85,34 @@ int Run(int argc, char** argv) {
                                   "given more than once")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
-    app.add_option("DIR", options.folder, "The unpacked folder")->required()->type_name("");
+    app.add_option("--header", options.header, "Packs from files: the header, from vbf_version to the \"}\" that closes it")
+        ->type_name("FILE");
+    std::vector<std::string> blocks;
+    app.add_option("--block", blocks, "A block of FILE's bytes at ADDRESS; may be given more than once")
+        ->type_name("ADDRESS:FILE")
+        ->allow_extra_args(false);
+    app.add_option("--from", options.from, "Intel HEX, S-records or a VBF: a block for each run of its data; may be "
+                                           "given more than once")
+        ->type_name("FILE")
+        ->allow_extra_args(false);
+    std::string joinGap;
+    CLI::Option* joinGapOption =
+        app.add_option("--join-gap", joinGap, "Joins the --from runs closer than N bytes into one block (default 0)")
+            ->type_name("N");
+    std::string fill;
+    CLI::Option* fillOption =
+        app.add_option("--fill", fill, "The byte that fills the gaps that --join-gap joins (default 0xFF)")
+            ->type_name("BYTE");
+    app.add_option("DIR", options.folder, "The unpacked folder")->type_name("");
     app.set_version_flag("--version", "vbfpack " TESSARIN_VERSION " (Tessarin)");
     app.footer(kFooter);
     try {
         app.parse(argc, argv);
+        for (const std::string& block : blocks) options.blocks.push_back(ParseBlock(block));
+        if (joinGapOption->count()) options.joinGap = ParseCount("--join-gap", joinGap);
+        if (fillOption->count()) options.fill = ParseByte(fill);
+        CheckWayOfPacking(options, !blocks.empty() || !options.from.empty() || joinGapOption->count() ||
+                                       fillOption->count());
     } catch (const CLI::Success& done) {
         return app.exit(done);
     } catch (const CLI::ParseError& error) {
@@ -72,9 +129,10 @@ int Run(int argc, char** argv) {
         return kUsageError;
     }
     try {
-        return Repack(options, key.get()) ? kPacked : kNotPacked;
+        const bool packed = options.header ? PackFromFiles(options, key.get()) : Repack(options, key.get());
+        return packed ? kPacked : kNotPacked;
     } catch (const std::bad_alloc&) {
-        Complain(options.folder, kOutOfMemory);
+        Complain(options.header.value_or(options.folder), kOutOfMemory);
         return kNotPacked;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "vbf/format/HeaderEdit.h"
 #include "vbf/format/Signature.h"
 #include "vbf/platform/FileIdentity.h"
+#include "vbf/platform/FileSystem.h"
 #include "vbf/writers/OutputFile.h"
 
 namespace fs = std::filesystem;
@@ -70,21 +72,11 @@ std::optional<FolderContents> ListFolder(const std::string& folder) {
     return found;
 }
 
-std::optional<std::vector<unsigned char>> ReadWhole(const std::string& folder, const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        Complain(folder, CannotReadFile(path.filename().u8string()));
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 // The blocks read, each within 32-bit addresses and none overlapping another.
 std::optional<std::vector<vbf::BlockToPack>> ReadBlocks(const std::string& folder, const std::vector<BlockFile>& files) {
     std::vector<vbf::BlockToPack> blocks;
     for (const BlockFile& file : files) {
-        std::optional<std::vector<unsigned char>> data = ReadWhole(folder, file.path);
+        std::optional<std::vector<unsigned char>> data = ReadWholeFile(folder, file.path);
         if (!data) return std::nullopt;
         if (file.address + std::uint64_t{data->size()} > std::uint64_t{1} << 32) {
             Complain(folder, PastTheTop(file.path.filename().u8string()));
@@ -130,18 +122,6 @@ std::optional<std::string> OutputOf(const PackOptions& options, const FolderCont
     return output;
 }
 
-std::error_code Write(const std::string& output, const vbf::PackedContainer& packed, std::uint64_t& size) {
-    vbf::OutputFile file;
-    if (const std::error_code error = file.Open(fs::u8path(output))) return error;
-    if (const std::error_code error = file.Write(packed.header.data(), packed.header.size())) return error;
-    size = packed.header.size();
-    for (const std::vector<unsigned char>& block : packed.blocks) {
-        if (const std::error_code error = file.Write(block.data(), block.size())) return error;
-        size += block.size();
-    }
-    return file.Commit();
-}
-
 }  // namespace
 
 std::unique_ptr<vbf::PrivateKey> ReadPrivateKey(const std::string& file) {
@@ -177,37 +157,79 @@ std::optional<std::pair<std::string, std::string>> ParseSet(const std::string& a
     return statement;
 }
 
+std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, const fs::path& path) {
+    std::error_code error;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(vbf::platform::OpenForReading(path, error), std::fclose);
+    std::vector<unsigned char> bytes;
+    if (file) {
+        unsigned char chunk[1 << 16];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+        if (std::ferror(file.get())) error = vbf::platform::LastError();
+    }
+    if (!error) return bytes;
+    // Said of the file itself, or of the folder that holds it.
+    Complain(who, path.u8string() == who ? ReadRefusal(error) : CannotReadFile(path.filename().u8string(), error));
+    return std::nullopt;
+}
+
+namespace {
+
+std::error_code Write(const std::string& output, const vbf::PackedContainer& packed, std::uint64_t& size) {
+    vbf::OutputFile file;
+    if (const std::error_code error = file.Open(fs::u8path(output))) return error;
+    if (const std::error_code error = file.Write(packed.header.data(), packed.header.size())) return error;
+    size = packed.header.size();
+    for (const std::vector<unsigned char>& block : packed.blocks) {
+        if (const std::error_code error = file.Write(block.data(), block.size())) return error;
+        size += block.size();
+    }
+    return file.Commit();
+}
+
+}  // namespace
+
+std::optional<std::string> WithSets(const PackOptions& options, const std::string& who, const std::string& headerName,
+                                    std::string header) {
+    for (const auto& [name, value] : options.sets) {
+        std::optional<std::string> set = vbf::SetStatement(header, name, value);
+        if (!set) {
+            Complain(who, PackRefusal(vbf::PackProblem::HeaderUnclosed, headerName));
+            return std::nullopt;
+        }
+        header = std::move(*set);
+    }
+    return header;
+}
+
+bool PackAndWrite(const PackOptions& options, const vbf::PrivateKey* key, const std::string& who,
+                  const std::string& headerName, std::string header, std::vector<vbf::BlockToPack> blocks,
+                  const std::string& output) {
+    const vbf::PackedContainer packed =
+        vbf::PackContainer(std::move(header), std::move(blocks), {key, options.signAs, options.dropSignature});
+    if (packed.problem != vbf::PackProblem::None) {
+        Complain(who, PackRefusal(packed.problem, headerName));
+        return false;
+    }
+    for (const std::string& statement : packed.droppedSignatures) Complain(who, Warning(SignatureDropped(statement)));
+    std::uint64_t size = 0;
+    if (const std::error_code error = Write(output, packed, size)) {
+        Complain(who, CannotWrite(output, error));
+        return false;
+    }
+    std::cout << Converted(who, output, size) << '\n';
+    return true;
+}
+
 bool Repack(const PackOptions& options, const vbf::PrivateKey* key) {
     const std::string& folder = options.folder;
     const std::optional<FolderContents> unpacked = ListFolder(folder);
     if (!unpacked) return false;
-    const std::optional<std::vector<unsigned char>> header = ReadWhole(folder, unpacked->header);
+    const std::optional<std::vector<unsigned char>> header = ReadWholeFile(folder, unpacked->header);
     std::optional<std::vector<vbf::BlockToPack>> blocks = ReadBlocks(folder, unpacked->blocks);
     if (!header || !blocks) return false;
     const std::optional<std::string> output = OutputOf(options, *unpacked);
     if (!output) return false;
-    std::string text(header->begin(), header->end());
-    for (const auto& [name, value] : options.sets) {
-        std::optional<std::string> set = vbf::SetStatement(text, name, value);
-        if (!set) {
-            Complain(folder, PackRefusal(vbf::PackProblem::HeaderUnclosed));
-            return false;
-        }
-        text = std::move(*set);
-    }
-    const vbf::PackedContainer packed = vbf::PackContainer(std::move(text),
-                                                           std::move(*blocks), {key, options.signAs,
-                                                                                options.dropSignature});
-    if (packed.problem != vbf::PackProblem::None) {
-        Complain(folder, PackRefusal(packed.problem));
-        return false;
-    }
-    for (const std::string& statement : packed.droppedSignatures) Complain(folder, Warning(SignatureDropped(statement)));
-    std::uint64_t size = 0;
-    if (const std::error_code error = Write(*output, packed, size)) {
-        Complain(folder, CannotWrite(*output, error));
-        return false;
-    }
-    std::cout << Converted(folder, *output, size) << '\n';
-    return true;
+    std::optional<std::string> text = WithSets(options, folder, kHeaderFile, std::string(header->begin(), header->end()));
+    return text && PackAndWrite(options, key, folder, kHeaderFile, std::move(*text), std::move(*blocks), *output);
 }

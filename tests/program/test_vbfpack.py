@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The way back: vbf2bin -f unpack, an edit, vbfpack. Round trips of stored, compressed and
-signed files, what one changed byte changes, and what vbfpack refuses before it writes.
+signed files, what one changed byte changes, and what vbfpack refuses before it writes. And
+packing from a header and data files: binaries, Intel HEX and S-records as srec_cat writes
+them, and VBF files.
 Usage: test_vbfpack.py VBF2BIN VBFPACK [EMULATOR...] [-- unittest options]
 (with an emulator, Wine, the Windows programs are run under it)"""
 import lzma
+import shutil
 import struct
 import subprocess
 import sys
@@ -230,6 +233,116 @@ class SignTest(PackTest):
         status, out, err = self.run_command(VBFPACK, "--private-key", str(self.keys / "encrypted.key"), "ecu")
         self.assertEqual((status, out), (2, ""))
         self.assertIn("not a private key: the key is encrypted", err)
+
+
+HEADER = b"""vbf_version = 2.6;
+header {
+    sw_part_number = "32218870AA";
+    sw_part_type = EXE;
+    data_format_identifier = 0x00;
+    ecu_address = 0x7A1;
+    erase = { { 0x80000000, 0x00002000 } };
+}
+"""
+# Two runs of data, 16 bytes apart.
+FIRST = bytes(range(256)) * 15 + bytes(range(240))
+SECOND = b"calibration " * 40
+SECOND_AT = 0x80001000
+
+
+class FromFilesTest(PackTest):
+    def setUp(self):
+        super().setUp()
+        (self.dir / "header.txt").write_bytes(HEADER)
+        (self.dir / "first.bin").write_bytes(FIRST)
+        (self.dir / "second.bin").write_bytes(SECOND)
+
+    def pack_files(self, *options):
+        status, out, err = self.run_command(VBFPACK, "--header", "header.txt", *options, "-o", "out.vbf")
+        self.assertEqual((status, err), (0, ""), err)
+        self.assertEqual(out, f"header.txt -> out.vbf ({(self.dir / 'out.vbf').stat().st_size} bytes)\n")
+        status, out, err = self.run_command(VBF2BIN, "--info", "out.vbf")
+        self.assertEqual((status, err), (0, ""), out)
+        return self.block_files(self.unpack("out.vbf")), out
+
+    def test_hex_s_records_and_vbf_give_a_block_for_each_run(self):
+        """Inputs written by srec_cat (the reference reader and writer of these formats) and a VBF;
+        --join-gap joins runs closer than its bytes, filling with --fill."""
+        runs = ["first.bin", "-binary", "-offset", "0x80000000", "second.bin", "-binary", "-offset", hex(SECOND_AT)]
+        subprocess.run(["srec_cat", *runs, "-o", "data.hex", "-intel"], cwd=self.dir, check=True)
+        subprocess.run(["srec_cat", *runs, "-o", "data.s19", "-motorola", "-address-length=4"], cwd=self.dir, check=True)
+        (self.dir / "data.vbf").write_bytes(vbfgen.vbf([(0x80000000, FIRST), (SECOND_AT, SECOND)]))
+        apart = {"01_80000000.bin": FIRST, "02_80001000.bin": SECOND}
+        joined = {"01_80000000.bin": FIRST + b"\xEE" * 16 + SECOND}
+        for source in ("data.hex", "data.s19", "data.vbf"):
+            for options, blocks in (([], apart), (["--join-gap", "16", "--fill", "0xEE"], apart),
+                                    (["--join-gap", "17", "--fill", "0xEE"], joined)):
+                with self.subTest(source=source, options=options):
+                    self.assertEqual(self.pack_files("--from", source, *options)[0], blocks)
+                    (self.dir / "out.vbf").unlink()
+                    shutil.rmtree(self.dir / "out")
+
+    def test_blocks_packed_signed_table_and_compression_from_set(self):
+        """--block files in address order, LZSS and a verification table asked for by --set: the
+        table's block made last from the others, its root hash checked by vbf2bin."""
+        blocks, info = self.pack_files("--block", f"{SECOND_AT:#x}:second.bin", "--block", "0x80000000:first.bin",
+                                       "--set", "data_format_identifier=0x10",
+                                       "--set", "verification_block_start=0x80FF0000")
+        table = support.verification_table([(0x80000000, FIRST), (SECOND_AT, SECOND)])
+        self.assertEqual(blocks, {"01_80000000.bin": FIRST, "02_80001000.bin": SECOND, "03_80FF0000.bin": table})
+        self.assertIn("data format: 0x10, LZSS", info)
+        self.assertIn("root hash: ok", info)
+
+    def test_each_refusal_writes_nothing(self):
+        """(case, arguments before -o, what stderr says after "vbfpack: ")"""
+        cases = [
+            ("overlap", ["--block", "0x80000000:first.bin", "--block", "0x80000F00:second.bin"],
+             "second.bin: the data at 0x80000F00 is given twice, by first.bin and by second.bin"),
+            ("past 0xFFFFFFFF", ["--block", "0xFFFFFF00:first.bin"], "first.bin: its data runs past address 0xFFFFFFFF"),
+            ("a missing file", ["--block", "0:missing.bin"], "missing.bin: cannot read: "),
+            ("a file of neither kind", ["--from", "first.bin"],
+             "first.bin: neither Intel HEX, S-records nor a VBF file"),
+            ("a broken record", ["--from", "bad.hex"], "bad.hex: line 2: the record's checksum does not match"),
+            ("a cut HEX file", ["--from", "cut.hex"], "cut.hex: the file ends without its end record"),
+            ("a VBF whose checks fail", ["--from", "bad.vbf"], "bad.vbf: checksum mismatch: "),
+            ("no vbf in the header", ["--header", "novbf.txt", "--block", "0:first.bin"],
+             'novbf.txt: the header does not hold "vbf"'),
+            ("an unclosed brace", ["--header", "open.txt", "--block", "0:first.bin"],
+             "open.txt: the header's braces never close"),
+            ("the table over data", ["--block", "0x80000000:first.bin", "--set", "verification_block_start=0x80000010"],
+             "header.txt: the verification table at verification_block_start 0x80000010 would lie over data of "
+             "first.bin"),
+            ("the output is an input", ["--block", "0:first.bin", "-o", "first.bin"],
+             "first.bin: the output first.bin is the input file; choose another output with -o"),
+        ]
+        (self.dir / "bad.hex").write_text(":020000040000FA\n:0400000001020304F1\n:00000001FF\n")
+        (self.dir / "cut.hex").write_text(":0400000001020304F2\n")
+        broken = bytearray(vbfgen.vbf([(0x80000000, FIRST)]))
+        broken[-5] ^= 1
+        (self.dir / "bad.vbf").write_bytes(bytes(broken))
+        (self.dir / "novbf.txt").write_bytes(HEADER.replace(b"vbf_version", b"version"))
+        (self.dir / "open.txt").write_bytes(HEADER.replace(b"\n}", b"\n"))
+        for case, arguments, said in cases:
+            with self.subTest(case):
+                before = {p: p.read_bytes() for p in self.dir.rglob("*") if p.is_file()}
+                header = [] if "--header" in arguments else ["--header", "header.txt"]
+                output = [] if "-o" in arguments else ["-o", "out.vbf"]
+                status, out, err = self.run_command(VBFPACK, *header, *arguments, *output)
+                self.assertEqual((status, out), (1, ""), err)
+                self.assertTrue(err.startswith(f"vbfpack: {said}"), err)
+                self.assertEqual({p: p.read_bytes() for p in self.dir.rglob("*") if p.is_file()}, before)
+
+    def test_usage_errors(self):
+        for arguments in (["--header", "header.txt", "--block", "0:first.bin"],  # no -o
+                          ["--header", "header.txt", "-o", "out.vbf"],  # no data
+                          ["--header", "header.txt", "--block", "first.bin", "-o", "out.vbf"],
+                          ["--header", "header.txt", "--from", "first.bin", "--join-gap", "x", "-o", "out.vbf"],
+                          ["--block", "0:first.bin", "-o", "out.vbf"],  # no header
+                          ["--header", "header.txt", "--block", "0:first.bin", "-o", "out.vbf", "folder"]):
+            with self.subTest(arguments):
+                status, out, err = self.run_command(VBFPACK, *arguments)
+                self.assertEqual((status, out), (2, ""), err)
+                self.assertIn("usage: vbfpack", err)
 
 
 class RefusalTest(PackTest):

@@ -1,0 +1,211 @@
+#include "cli/PackFromFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#include "cli/Messages.h"
+#include "vbf/format/ContainerReader.h"
+#include "vbf/format/HeaderFields.h"
+#include "vbf/format/Verification.h"
+#include "vbf/platform/FileIdentity.h"
+#include "vbf/readers/TextRecordReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Data at an address, and the file it came from.
+struct Piece {
+    std::string source;
+    vbf::BlockToPack data;
+    bool joins = false;  // a run of a --from file, which joins the runs next to it
+};
+
+std::uint64_t EndOf(const vbf::BlockToPack& block) { return block.address + std::uint64_t{block.data.size()}; }
+
+// Hands on each block of a container, decoded, whole.
+class CollectedBlocks : public vbf::BlockHandler {
+public:
+    explicit CollectedBlocks(std::vector<vbf::BlockToPack>& blocks) : blocks_(blocks) {}
+
+    void BlockStarts(const vbf::BlockInFile& block) override { blocks_.push_back({block.address, {}}); }
+    vbf::Status Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char* data, std::size_t length) override {
+        blocks_.back().data.insert(blocks_.back().data.end(), data, data + length);
+        return vbf::Status::Ok;
+    }
+
+private:
+    std::vector<vbf::BlockToPack>& blocks_;
+};
+
+// The decoded blocks of a container whose every check holds; none otherwise (said).
+std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const std::string& file,
+                                                                 const std::vector<unsigned char>& bytes) {
+    std::vector<vbf::BlockToPack> blocks;
+    CollectedBlocks collected(blocks);
+    vbf::ReadOptions reading;
+    reading.headerEnd = vbf::HeaderEnd::BracesClose;
+    reading.verifiesTable = true;
+    const vbf::ContainerRead read = vbf::ReadContainer({bytes.data(), bytes.size()}, collected, reading);
+    if (const std::optional<std::string> refusal = ReadingRefusal(read)) {
+        Complain(file, *refusal);
+        return std::nullopt;
+    }
+    std::vector<std::string> findings = ChecksumMismatches(read.trailerProblems, read.fileChecksum);
+    for (std::string& mismatch : findings) mismatch = ChecksumMismatch(mismatch);
+    if (read.fileChecksum) {
+        if (const std::optional<std::string> uncheckable = UncheckableFileChecksum(*read.fileChecksum)) {
+            findings.push_back(*uncheckable);
+        }
+    }
+    if (read.verification) {
+        const std::vector<std::string> table = VerificationFindings(*read.verification);
+        findings.insert(findings.end(), table.begin(), table.end());
+    }
+    for (const std::string& finding : findings) Complain(file, finding);
+    if (!findings.empty()) {
+        Complain(file, NotPacked(kDataMismatchesChecksums));
+        return std::nullopt;
+    }
+    return blocks;
+}
+
+// The data of a --from file: its records' or its blocks' data, as it comes; none when it is none
+// of those formats or does not read whole (said).
+std::optional<std::vector<vbf::BlockToPack>> ReadFrom(const std::string& file) {
+    const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(file, fs::u8path(file));
+    if (!bytes) return std::nullopt;
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const std::optional<vbf::RecordFormat> format = vbf::RecordFormatOf(text);
+    if (!format) {
+        if (vbf::HeaderHasSignature(bytes->data(), std::min<std::uint64_t>(bytes->size(), vbf::kLongestHeader))) {
+            return ReadContainerBlocks(file, *bytes);
+        }
+        Complain(file, kNotRecordsNorVbf);
+        return std::nullopt;
+    }
+    const vbf::RecordsRead read =
+        *format == vbf::RecordFormat::IntelHex ? vbf::ReadIntelHex(text) : vbf::ReadSRecords(text);
+    if (read.problem != vbf::RecordProblem::None) {
+        Complain(file, RecordRefusal(read.problem, read.line));
+        return std::nullopt;
+    }
+    std::vector<vbf::BlockToPack> data;
+    for (const vbf::RecordData& record : read.data) data.push_back({record.address, record.bytes});
+    return data;
+}
+
+// Every piece of data given, in address order; none when a file cannot be read, or data runs
+// past the top (said).
+std::optional<std::vector<Piece>> ReadPieces(const PackOptions& options) {
+    std::vector<Piece> pieces;
+    for (const BlockArgument& block : options.blocks) {
+        std::optional<std::vector<unsigned char>> data = ReadWholeFile(block.file, fs::u8path(block.file));
+        if (!data) return std::nullopt;
+        if (EndOf({block.address, *data}) > std::uint64_t{1} << 32) {
+            Complain(block.file, PastTheTop("its data"));
+            return std::nullopt;
+        }
+        pieces.push_back({block.file, {block.address, std::move(*data)}, false});
+    }
+    for (const std::string& file : options.from) {
+        std::optional<std::vector<vbf::BlockToPack>> data = ReadFrom(file);
+        if (!data) return std::nullopt;
+        for (vbf::BlockToPack& run : *data) pieces.push_back({file, std::move(run), true});
+    }
+    pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [](const Piece& piece) { return piece.data.data.empty(); }),
+                 pieces.end());
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Piece& a, const Piece& b) { return a.data.address < b.data.address; });
+    return pieces;
+}
+
+// The blocks of `pieces` (in address order): a --block file each, and the runs of the --from
+// files joined where they touch or lie closer than the join gap, the gap filled. None when
+// two pieces overlap (said).
+std::optional<std::vector<Piece>> Join(std::vector<Piece> pieces, const PackOptions& options) {
+    std::vector<Piece> blocks;
+    for (Piece& piece : pieces) {
+        if (!blocks.empty() && piece.data.address < EndOf(blocks.back().data)) {
+            Complain(piece.source, DataGivenTwice(blocks.back().source, piece.source, piece.data.address));
+            return std::nullopt;
+        }
+        Piece* const last = blocks.empty() ? nullptr : &blocks.back();
+        const std::uint64_t gap = last ? piece.data.address - EndOf(last->data) : 0;
+        if (last && last->joins && piece.joins && (gap == 0 || gap < options.joinGap)) {
+            std::vector<unsigned char>& data = last->data.data;
+            data.resize(piece.data.address - last->data.address, options.fill);
+            data.insert(data.end(), piece.data.data.begin(), piece.data.data.end());
+            continue;
+        }
+        blocks.push_back(std::move(piece));
+    }
+    return blocks;
+}
+
+// Adds the verification table's block, last, where the header names one and no block starts
+// there; false when the table would lie over data (said).
+bool PlaceTable(const std::string& header, const std::string& who, std::vector<Piece>& blocks) {
+    const std::optional<vbf::VerificationStatements> said = vbf::ReadVerificationStatements(header);
+    if (!said || !said->address) return true;  // packing refuses a start that is no number
+    const std::uint32_t start = *said->address;
+    if (std::any_of(blocks.begin(), blocks.end(), [&](const Piece& block) { return block.data.address == start; })) {
+        return true;
+    }
+    const std::uint64_t end = start + vbf::kTableHeadSize + std::uint64_t{vbf::kTableEntrySize} * blocks.size();
+    for (const Piece& block : blocks) {
+        if (block.data.address < end && start < EndOf(block.data)) {
+            Complain(who, TableOverData(start, block.source));
+            return false;
+        }
+    }
+    blocks.push_back({who, {start, {}}, false});
+    return true;
+}
+
+// The output, unless it is one of the inputs.
+bool OutputIsNoInput(const PackOptions& options, const std::string& output) {
+    std::vector<std::string> inputs = {*options.header};
+    for (const BlockArgument& block : options.blocks) inputs.push_back(block.file);
+    inputs.insert(inputs.end(), options.from.begin(), options.from.end());
+    for (const std::string& input : inputs) {
+        if (vbf::IsSameFile(fs::u8path(output), fs::u8path(input))) {
+            Complain(input, OutputIsInput(output, kChooseAnotherPackOutput));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<BlockArgument> ParseBlockArgument(const std::string& argument) {
+    const std::size_t colon = argument.find(':');
+    const std::optional<std::uint32_t> address =
+        colon == std::string::npos ? std::nullopt : vbf::ReadNumber(std::string_view(argument).substr(0, colon));
+    if (!address || colon + 1 == argument.size()) return std::nullopt;
+    return BlockArgument{*address, argument.substr(colon + 1)};
+}
+
+bool PackFromFiles(const PackOptions& options, const vbf::PrivateKey* key) {
+    const std::string& headerFile = *options.header;
+    const std::string& output = *options.output;
+    const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(headerFile, fs::u8path(headerFile));
+    if (!bytes) return false;
+    std::optional<std::string> header = WithSets(options, headerFile, "", std::string(bytes->begin(), bytes->end()));
+    std::optional<std::vector<Piece>> pieces = ReadPieces(options);
+    if (!header || !pieces) return false;
+    std::optional<std::vector<Piece>> blocks = Join(std::move(*pieces), options);
+    if (!blocks) return false;
+    if (blocks->empty()) {
+        Complain(headerFile, NotPacked(kNoDataGiven));
+        return false;
+    }
+    if (!PlaceTable(*header, headerFile, *blocks) || !OutputIsNoInput(options, output)) return false;
+    std::vector<vbf::BlockToPack> data;
+    for (Piece& block : *blocks) data.push_back(std::move(block.data));
+    return PackAndWrite(options, key, headerFile, "", std::move(*header), std::move(data), output);
+}

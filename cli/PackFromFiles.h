@@ -1,0 +1,17 @@
+#pragma once
+// vbfpack's other way: a container packed from a header and data files. Each --block file is
+// a block at its address; the data of each --from file (Intel HEX, S-records, or a VBF whose
+// every check holds) makes a block of each run of it, runs that touch or lie closer than
+// --join-gap joined, the gap filled. Blocks go in address order, and where the header names a
+// verification table that no block holds, its block goes last, made from the others.
+#include <optional>
+#include <string>
+
+#include "cli/Repack.h"
+
+// The block of a --block argument "ADDRESS:FILE"; none when it is not one.
+std::optional<BlockArgument> ParseBlockArgument(const std::string& argument);
+
+// Reports on stderr why nothing was written, and warnings; prints the output made.
+// `options.header` and `options.output` are given.
+bool PackFromFiles(const PackOptions& options, const vbf::PrivateKey* key);
