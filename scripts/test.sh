@@ -20,3 +20,7 @@ cmake --workflow --preset linux32
 
 echo "== Windows builds and tests"
 bash scripts/test-windows.sh
+
+echo "== release: the Debian package and the Windows zip, built, installed and checked"
+bash scripts/release.sh
+python3 tests/release/test_release.py build/release
