@@ -476,7 +476,8 @@ std::string CannotReadFile(const std::string& name, const std::error_code& error
 std::string CannotListFolder(const std::error_code& error) { return "cannot list it: " + Reason(error); }
 
 std::string PackOutputIsInput(const std::string& output) {
-    return "the output " + output + " would replace one of the folder's files; choose another with -o";
+    return "the output " + output + " would replace one of the inputs (the folder's files, the key); choose another "
+           "with -o";
 }
 
 std::string PackOutputExists(const std::string& output) {
@@ -514,6 +515,9 @@ std::string PackRefusal(vbf::PackProblem problem, const std::string& header) {
     case vbf::PackProblem::TableStartUnreadable: return in + "verification_block_start is absent or not a number";
     case vbf::PackProblem::NoTableBlock: return "no block's file starts at verification_block_start";
     case vbf::PackProblem::TooManyBlocks: return "more blocks than a verification table can list (65535)";
+    case vbf::PackProblem::TableOverlapsData:
+        return "the verification table made anew would reach into another block or past address 0xFFFFFFFF";
+    case vbf::PackProblem::BlockTooLarge: return "a block's stored data would pass 4 GiB, more than a block can hold";
     case vbf::PackProblem::SignatureWouldBreak:
         return "the signed data changed, and the file's signatures would no longer verify; --private-key signs "
                "it anew, --drop-signature writes it without them";
@@ -532,17 +536,20 @@ std::string NotACount(const std::string& option, const std::string& text) {
     return option + " takes a number of bytes (0x100 or 256), not " + text;
 }
 
-std::string RecordRefusal(vbf::RecordProblem problem, std::size_t line) {
+std::string RecordRefusal(vbf::RecordFormat format, vbf::RecordProblem problem, std::size_t line) {
     const std::string at = "line " + std::to_string(line) + ": ";
     switch (problem) {
     case vbf::RecordProblem::None: break;
-    case vbf::RecordProblem::NotARecord: return at + "not a record (hexadecimal digits after ':' or 'S')";
+    case vbf::RecordProblem::NotARecord:
+        return at + (format == vbf::RecordFormat::IntelHex
+                         ? "not an Intel HEX record (':' and pairs of hexadecimal digits)"
+                         : "not an S-record ('S', its type, and pairs of hexadecimal digits)");
     case vbf::RecordProblem::LengthMismatch: return at + "the record's length does not match its digits";
     case vbf::RecordProblem::Checksum: return at + "the record's checksum does not match its bytes";
     case vbf::RecordProblem::UnknownType: return at + "a record type not known here";
     case vbf::RecordProblem::BadAddressRecord: return at + "the record's bytes do not fit its type";
     case vbf::RecordProblem::PastTheTop: return at + "the record's data runs past address 0xFFFFFFFF";
-    case vbf::RecordProblem::NoEndRecord: return "the file ends without its end record: it may be cut short";
+    case vbf::RecordProblem::NoEndRecord: return "the file ends before its end record: it may be cut short";
     case vbf::RecordProblem::CountMismatch: return at + "the count record does not match the data records before it";
     }
     return {};
@@ -556,6 +563,11 @@ std::string DataGivenTwice(const std::string& first, const std::string& second, 
 std::string TableOverData(std::uint32_t address, const std::string& source) {
     return "the verification table at verification_block_start " + Hex(address, 8) + " would lie over data of " +
            EscapeControls(source);
+}
+
+std::string TablePastTheTop(std::uint32_t address) {
+    return "the verification table at verification_block_start " + Hex(address, 8) +
+           " would run past address 0xFFFFFFFF";
 }
 
 std::string NotPacked(const std::string& why) { return "not packed: " + why; }

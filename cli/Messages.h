@@ -193,7 +193,8 @@ inline constexpr char kPackUsage[] =
     "usage: vbfpack [-o OUT] [--private-key FILE [--sign-as STATEMENT] | --drop-signature]\n"
     "               [--set NAME=VALUE]... DIR\n"
     "       vbfpack --header FILE [--block ADDRESS:FILE]... [--from FILE]... [--join-gap N]\n"
-    "               [--fill BYTE] [--private-key FILE | --drop-signature] [--set NAME=VALUE]... -o OUT\n"
+    "               [--fill BYTE] [--private-key FILE [--sign-as STATEMENT] | --drop-signature]\n"
+    "               [--set NAME=VALUE]... -o OUT\n"
     "Try 'vbfpack --help' for more.\n";
 inline constexpr char kHeaderFile[] = "header.txt";
 inline constexpr char kNoHeaderFile[] = "no header.txt in it: give a folder that vbf2bin -f unpack wrote";
@@ -209,7 +210,7 @@ std::string PastTheTop(const std::string& name);
 std::string CannotReadFile(const std::string& name, const std::error_code& error);
 // "cannot list it: <the system's reason>"
 std::string CannotListFolder(const std::error_code& error);
-// "the output OUT would replace one of the folder's files; choose another with -o"
+// "the output OUT would replace one of the inputs (the folder's files, the key); choose another with -o"
 std::string PackOutputIsInput(const std::string& output);
 // "OUT exists; give -o OUT to replace it, or another name"
 std::string PackOutputExists(const std::string& output);
@@ -236,12 +237,16 @@ inline constexpr char kDirOrHeader[] = "give DIR, or --header FILE with --block 
 // A --from file that is none of the formats it takes.
 inline constexpr char kNotRecordsNorVbf[] = "neither Intel HEX, S-records nor a VBF file";
 // "line 12: the record's checksum does not match its bytes"
-std::string RecordRefusal(vbf::RecordProblem problem, std::size_t line);
+std::string RecordRefusal(vbf::RecordFormat format, vbf::RecordProblem problem, std::size_t line);
 inline constexpr char kNoDataGiven[] = "the files given hold no data";
 // "the data at 0x80001000 is given twice, by app.bin and by cal.hex"
 std::string DataGivenTwice(const std::string& first, const std::string& second, std::uint32_t address);
-// "the verification table at verification_block_start 0x8001F000 would lie over data of app.bin"
+// "the verification table at verification_block_start 0x8001F000 would lie over data of app.bin",
+// or "... would run past address 0xFFFFFFFF"
 std::string TableOverData(std::uint32_t address, const std::string& source);
+std::string TablePastTheTop(std::uint32_t address);
+// Why a --from VBF is not packed, after what its checks found.
+inline constexpr char kChecksDoNotHold[] = "its checks do not all hold";
 // "not packed: <why>"
 std::string NotPacked(const std::string& why);
 

@@ -17,7 +17,6 @@ constexpr char kFooter[] =
     "Exit status: 0 when every file converted (with --info: would convert), 1 when any\n"
     "failed (the rest still convert), 2 for a usage error.";
 
-
 // The largest dictionary an LZMA stream can name is just under 4 GiB; its decoder needs a
 // little more.
 constexpr unsigned kMostMemoryMiB = 4096 + 64;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -21,10 +20,13 @@ namespace {
 struct Piece {
     std::string source;
     vbf::BlockToPack data;
-    bool joins = false;  // a run of a --from file, which joins the runs next to it
+    // A run of the --from file of this number (from 1), which joins that file's runs next to
+    // it; 0 for a --block file.
+    std::size_t run = 0;
 };
 
-std::uint64_t EndOf(const vbf::BlockToPack& block) { return block.address + std::uint64_t{block.data.size()}; }
+std::uint64_t EndOf(std::uint32_t address, std::size_t size) { return address + std::uint64_t{size}; }
+std::uint64_t EndOf(const vbf::BlockToPack& block) { return EndOf(block.address, block.data.size()); }
 
 // Hands on each block of a container, decoded, whole.
 class CollectedBlocks : public vbf::BlockHandler {
@@ -41,7 +43,8 @@ private:
     std::vector<vbf::BlockToPack>& blocks_;
 };
 
-// The decoded blocks of a container whose every check holds; none otherwise (said).
+// The decoded blocks of a container whose every check holds, but for its own verification
+// table, which is of its blocks and not data; none otherwise (said).
 std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const std::string& file,
                                                                  const std::vector<unsigned char>& bytes) {
     std::vector<vbf::BlockToPack> blocks;
@@ -56,6 +59,8 @@ std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const std::stri
     }
     std::vector<std::string> findings = ChecksumMismatches(read.trailerProblems, read.fileChecksum);
     for (std::string& mismatch : findings) mismatch = ChecksumMismatch(mismatch);
+    const std::vector<std::string> cut = UncheckedTrailers(read.trailerProblems);
+    findings.insert(findings.end(), cut.begin(), cut.end());
     if (read.fileChecksum) {
         if (const std::optional<std::string> uncheckable = UncheckableFileChecksum(*read.fileChecksum)) {
             findings.push_back(*uncheckable);
@@ -67,8 +72,11 @@ std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const std::stri
     }
     for (const std::string& finding : findings) Complain(file, finding);
     if (!findings.empty()) {
-        Complain(file, NotPacked(kDataMismatchesChecksums));
+        Complain(file, NotPacked(kChecksDoNotHold));
         return std::nullopt;
+    }
+    if (read.verification && read.verification->tableBlock) {
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(*read.verification->tableBlock));
     }
     return blocks;
 }
@@ -87,14 +95,13 @@ std::optional<std::vector<vbf::BlockToPack>> ReadFrom(const std::string& file) {
         Complain(file, kNotRecordsNorVbf);
         return std::nullopt;
     }
-    const vbf::RecordsRead read =
-        *format == vbf::RecordFormat::IntelHex ? vbf::ReadIntelHex(text) : vbf::ReadSRecords(text);
+    vbf::RecordsRead read = *format == vbf::RecordFormat::IntelHex ? vbf::ReadIntelHex(text) : vbf::ReadSRecords(text);
     if (read.problem != vbf::RecordProblem::None) {
-        Complain(file, RecordRefusal(read.problem, read.line));
+        Complain(file, RecordRefusal(*format, read.problem, read.line));
         return std::nullopt;
     }
     std::vector<vbf::BlockToPack> data;
-    for (const vbf::RecordData& record : read.data) data.push_back({record.address, record.bytes});
+    for (vbf::RecordData& record : read.data) data.push_back({record.address, std::move(record.bytes)});
     return data;
 }
 
@@ -105,37 +112,37 @@ std::optional<std::vector<Piece>> ReadPieces(const PackOptions& options) {
     for (const BlockArgument& block : options.blocks) {
         std::optional<std::vector<unsigned char>> data = ReadWholeFile(block.file, fs::u8path(block.file));
         if (!data) return std::nullopt;
-        if (EndOf({block.address, *data}) > std::uint64_t{1} << 32) {
+        if (EndOf(block.address, data->size()) > std::uint64_t{1} << 32) {
             Complain(block.file, PastTheTop("its data"));
             return std::nullopt;
         }
-        pieces.push_back({block.file, {block.address, std::move(*data)}, false});
+        pieces.push_back({block.file, {block.address, std::move(*data)}, 0});
     }
-    for (const std::string& file : options.from) {
-        std::optional<std::vector<vbf::BlockToPack>> data = ReadFrom(file);
+    for (std::size_t i = 0; i < options.from.size(); ++i) {
+        std::optional<std::vector<vbf::BlockToPack>> data = ReadFrom(options.from[i]);
         if (!data) return std::nullopt;
-        for (vbf::BlockToPack& run : *data) pieces.push_back({file, std::move(run), true});
+        for (vbf::BlockToPack& run : *data) {
+            if (!run.data.empty()) pieces.push_back({options.from[i], std::move(run), i + 1});
+        }
     }
-    pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [](const Piece& piece) { return piece.data.data.empty(); }),
-                 pieces.end());
     std::stable_sort(pieces.begin(), pieces.end(),
                      [](const Piece& a, const Piece& b) { return a.data.address < b.data.address; });
     return pieces;
 }
 
-// The blocks of `pieces` (in address order): a --block file each, and the runs of the --from
-// files joined where they touch or lie closer than the join gap, the gap filled. None when
-// two pieces overlap (said).
+// The blocks of `pieces` (in address order): a --block file each, and the runs of each --from
+// file joined where they touch or lie closer than the join gap, the gap filled. None when two
+// pieces overlap (said).
 std::optional<std::vector<Piece>> Join(std::vector<Piece> pieces, const PackOptions& options) {
     std::vector<Piece> blocks;
     for (Piece& piece : pieces) {
-        if (!blocks.empty() && piece.data.address < EndOf(blocks.back().data)) {
-            Complain(piece.source, DataGivenTwice(blocks.back().source, piece.source, piece.data.address));
+        Piece* const last = blocks.empty() ? nullptr : &blocks.back();
+        if (last && piece.data.address < EndOf(last->data)) {
+            Complain(piece.source, DataGivenTwice(last->source, piece.source, piece.data.address));
             return std::nullopt;
         }
-        Piece* const last = blocks.empty() ? nullptr : &blocks.back();
         const std::uint64_t gap = last ? piece.data.address - EndOf(last->data) : 0;
-        if (last && last->joins && piece.joins && (gap == 0 || gap < options.joinGap)) {
+        if (last && piece.run != 0 && last->run == piece.run && (gap == 0 || gap < options.joinGap)) {
             std::vector<unsigned char>& data = last->data.data;
             data.resize(piece.data.address - last->data.address, options.fill);
             data.insert(data.end(), piece.data.data.begin(), piece.data.data.end());
@@ -146,23 +153,24 @@ std::optional<std::vector<Piece>> Join(std::vector<Piece> pieces, const PackOpti
     return blocks;
 }
 
-// Adds the verification table's block, last, where the header names one and no block starts
-// there; false when the table would lie over data (said).
+// Adds the block of the verification table, last, where the header names one: made from the
+// others, never from data given. False when it would lie over data or past the top (said).
 bool PlaceTable(const std::string& header, const std::string& who, std::vector<Piece>& blocks) {
     const std::optional<vbf::VerificationStatements> said = vbf::ReadVerificationStatements(header);
     if (!said || !said->address) return true;  // packing refuses a start that is no number
     const std::uint32_t start = *said->address;
-    if (std::any_of(blocks.begin(), blocks.end(), [&](const Piece& block) { return block.data.address == start; })) {
-        return true;
-    }
     const std::uint64_t end = start + vbf::kTableHeadSize + std::uint64_t{vbf::kTableEntrySize} * blocks.size();
+    if (end > std::uint64_t{1} << 32) {
+        Complain(who, TablePastTheTop(start));
+        return false;
+    }
     for (const Piece& block : blocks) {
-        if (block.data.address < end && start < EndOf(block.data)) {
+        if (block.data.address < end && start < std::max(EndOf(block.data), block.data.address + std::uint64_t{1})) {
             Complain(who, TableOverData(start, block.source));
             return false;
         }
     }
-    blocks.push_back({who, {start, {}}, false});
+    blocks.push_back({who, {start, {}}, 0});
     return true;
 }
 
@@ -171,6 +179,7 @@ bool OutputIsNoInput(const PackOptions& options, const std::string& output) {
     std::vector<std::string> inputs = {*options.header};
     for (const BlockArgument& block : options.blocks) inputs.push_back(block.file);
     inputs.insert(inputs.end(), options.from.begin(), options.from.end());
+    if (options.privateKey) inputs.push_back(*options.privateKey);
     for (const std::string& input : inputs) {
         if (vbf::IsSameFile(fs::u8path(output), fs::u8path(input))) {
             Complain(input, OutputIsInput(output, kChooseAnotherPackOutput));

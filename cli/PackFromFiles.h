@@ -2,8 +2,9 @@
 // vbfpack's other way: a container packed from a header and data files. Each --block file is
 // a block at its address; the data of each --from file (Intel HEX, S-records, or a VBF whose
 // every check holds) makes a block of each run of it, runs that touch or lie closer than
-// --join-gap joined, the gap filled. Blocks go in address order, and where the header names a
-// verification table that no block holds, its block goes last, made from the others.
+// --join-gap joined, the gap filled (runs of different files stay apart). Blocks go in address
+// order, and where the header names a verification table, its block goes last, made from the
+// others.
 #include <optional>
 #include <string>
 

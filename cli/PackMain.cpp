@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,9 +31,10 @@ constexpr char kFooter[] =
     "signatures with --drop-signature, and is refused otherwise.\n"
     "With --header instead of DIR, the container is packed from that header and data files:\n"
     "each --block file is a block at its address; each --from file (Intel HEX, S-records, or a\n"
-    "VBF whose checks all hold) gives a block for each run of its data, runs that touch or lie\n"
-    "closer than --join-gap bytes joined, the gap filled with --fill. Blocks go in address\n"
-    "order; where the header has verification_block_start, the table's block is made last.\n"
+    "VBF whose checks all hold) gives a block for each run of its data, the file's runs that\n"
+    "touch or lie closer than --join-gap bytes joined, the gap filled with --fill. Blocks go\n"
+    "in address order; where the header has verification_block_start, the table's block is\n"
+    "made from the others, last.\n"
     "Exit status: 0 when packed, 1 when not (nothing is written), 2 for a usage error.";
 
 // The options as the command line gives them, checked against each other; throws a
@@ -97,7 +99,7 @@ int Run(int argc, char** argv) {
         ->allow_extra_args(false);
     std::string joinGap;
     CLI::Option* joinGapOption =
-        app.add_option("--join-gap", joinGap, "Joins the --from runs closer than N bytes into one block (default 0)")
+        app.add_option("--join-gap", joinGap, "Joins each --from file's runs closer than N bytes into one block (default 0)")
             ->type_name("N");
     std::string fill;
     CLI::Option* fillOption =
@@ -132,6 +134,9 @@ int Run(int argc, char** argv) {
         const bool packed = options.header ? PackFromFiles(options, key.get()) : Repack(options, key.get());
         return packed ? kPacked : kNotPacked;
     } catch (const std::bad_alloc&) {
+        Complain(options.header.value_or(options.folder), kOutOfMemory);
+        return kNotPacked;
+    } catch (const std::length_error&) {  // more than a vector can hold, on 32 bits
         Complain(options.header.value_or(options.folder), kOutOfMemory);
         return kNotPacked;
     }

@@ -23,6 +23,22 @@
 
 namespace fs = std::filesystem;
 
+std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, const fs::path& path) {
+    std::error_code error;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(vbf::platform::OpenForReading(path, error), std::fclose);
+    std::vector<unsigned char> bytes;
+    if (file) {
+        unsigned char chunk[1 << 16];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+        if (std::ferror(file.get())) error = vbf::platform::LastError();
+    }
+    if (!error) return bytes;
+    // Said of the file itself, or of the folder that holds it.
+    Complain(who, path.u8string() == who ? ReadRefusal(error) : CannotReadFile(path.filename().u8string(), error));
+    return std::nullopt;
+}
+
 namespace {
 
 // A block's file as the folder holds it.
@@ -108,6 +124,7 @@ std::optional<std::string> OutputOf(const PackOptions& options, const FolderCont
     const fs::path path = fs::u8path(output);
     std::vector<fs::path> inputs = {unpacked.header};
     for (const BlockFile& block : unpacked.blocks) inputs.push_back(block.path);
+    if (options.privateKey) inputs.push_back(fs::u8path(*options.privateKey));
     for (const fs::path& input : inputs) {
         if (vbf::IsSameFile(path, input)) {
             Complain(options.folder, PackOutputIsInput(output));
@@ -120,6 +137,18 @@ std::optional<std::string> OutputOf(const PackOptions& options, const FolderCont
         return std::nullopt;
     }
     return output;
+}
+
+std::error_code Write(const std::string& output, const vbf::PackedContainer& packed, std::uint64_t& size) {
+    vbf::OutputFile file;
+    if (const std::error_code error = file.Open(fs::u8path(output))) return error;
+    if (const std::error_code error = file.Write(packed.header.data(), packed.header.size())) return error;
+    size = packed.header.size();
+    for (const std::vector<unsigned char>& block : packed.blocks) {
+        if (const std::error_code error = file.Write(block.data(), block.size())) return error;
+        size += block.size();
+    }
+    return file.Commit();
 }
 
 }  // namespace
@@ -156,38 +185,6 @@ std::optional<std::pair<std::string, std::string>> ParseSet(const std::string& a
     }
     return statement;
 }
-
-std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, const fs::path& path) {
-    std::error_code error;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(vbf::platform::OpenForReading(path, error), std::fclose);
-    std::vector<unsigned char> bytes;
-    if (file) {
-        unsigned char chunk[1 << 16];
-        std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-        if (std::ferror(file.get())) error = vbf::platform::LastError();
-    }
-    if (!error) return bytes;
-    // Said of the file itself, or of the folder that holds it.
-    Complain(who, path.u8string() == who ? ReadRefusal(error) : CannotReadFile(path.filename().u8string(), error));
-    return std::nullopt;
-}
-
-namespace {
-
-std::error_code Write(const std::string& output, const vbf::PackedContainer& packed, std::uint64_t& size) {
-    vbf::OutputFile file;
-    if (const std::error_code error = file.Open(fs::u8path(output))) return error;
-    if (const std::error_code error = file.Write(packed.header.data(), packed.header.size())) return error;
-    size = packed.header.size();
-    for (const std::vector<unsigned char>& block : packed.blocks) {
-        if (const std::error_code error = file.Write(block.data(), block.size())) return error;
-        size += block.size();
-    }
-    return file.Commit();
-}
-
-}  // namespace
 
 std::optional<std::string> WithSets(const PackOptions& options, const std::string& who, const std::string& headerName,
                                     std::string header) {

@@ -20,9 +20,9 @@ packages=(
   hyperfine time python3 procps srecord
   # the signed files of the program tests are made with the openssl command
   openssl
-  # the release: the Debian package's dependencies (dpkg-shlibdeps, in dpkg-dev above), and
-  # the manual pages and bash completion that its tests look up
-  man-db bash-completion
+  # the release: the Debian package's dependencies (dpkg-shlibdeps, in dpkg-dev above, and
+  # file, which cpack runs), and the manual pages and bash completion that its tests look up
+  file man-db bash-completion
 )
 
 missing=()

@@ -24,15 +24,18 @@ def main():
     folder = f"tessarin-{args.version}"
     output = Path(args.output)
     partial = output.with_name(output.name + ".part")
-    with tempfile.TemporaryDirectory() as scratch, zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as archive:
-        for program in PROGRAMS:
-            stripped = Path(scratch) / program
-            subprocess.run([STRIP, "-o", stripped, Path(args.programs) / program], check=True)
-            archive.write(stripped, f"{folder}/{program}")
-        readme = Path(args.readme).read_text().replace("@VERSION@", args.version)
-        archive.writestr(f"{folder}/README.txt", text_for_windows(readme))
-        archive.writestr(f"{folder}/LICENSE.txt", text_for_windows(Path(args.licence).read_text()))
-    partial.replace(output)
+    try:
+        with tempfile.TemporaryDirectory() as scratch, zipfile.ZipFile(partial, "w", zipfile.ZIP_DEFLATED) as archive:
+            for program in PROGRAMS:
+                stripped = Path(scratch) / program
+                subprocess.run([STRIP, "-o", stripped, Path(args.programs) / program], check=True)
+                archive.write(stripped, f"{folder}/{program}")
+            readme = Path(args.readme).read_text(encoding="utf-8").replace("@VERSION@", args.version)
+            archive.writestr(f"{folder}/README.txt", text_for_windows(readme))
+            archive.writestr(f"{folder}/LICENSE.txt", text_for_windows(Path(args.licence).read_text(encoding="utf-8")))
+        partial.replace(output)
+    finally:
+        partial.unlink(missing_ok=True)
 
 
 if __name__ == "__main__":

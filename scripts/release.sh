@@ -25,10 +25,11 @@ licence_with_notices() {
 
 echo "== Debian package"
 # CLI11 and nlohmann-json are compiled in, and GCC's C++ runtime is linked in statically.
-licence_with_notices libcli11-dev nlohmann-json3-dev gcc-12-base > "$out/linux-notices.txt"
+licence_with_notices libcli11-dev nlohmann-json3-dev "gcc-$(gcc -dumpversion | cut -d. -f1)-base" \
+  > "$out/linux-notices.txt"
 cmake --preset release -DTESSARIN_THIRD_PARTY_NOTICES="$PWD/$out/linux-notices.txt" >/dev/null
 cmake --build --preset release
-rm -f "$out"/tessarin_*.deb
+rm -f "$out"/tessarin_*.deb "$out"/linux/tessarin_*.deb
 (cd "$out/linux" && cpack -G DEB >/dev/null)
 mv "$out"/linux/tessarin_*.deb "$out/"
 

@@ -145,6 +145,18 @@ class EditTest(PackTest):
         status, out, err = self.run_command(VBF2BIN, "-f", "bin", "edited.vbf")
         self.assertEqual((status, err), (0, ""))
 
+    def test_a_table_that_grows_into_the_next_block_is_refused(self):
+        """A block added makes the table 40 bytes longer, into the block that follows it."""
+        after_table = TABLE_AT + 4 + 40 * 3
+        (self.dir / "ecu.vbf").write_bytes(support.signed_vbf([*BLOCKS, (after_table, b"tail")], TABLE_AT))
+        folder = self.unpack("ecu.vbf")
+        (folder / "05_80020000.bin").write_bytes(b"new")
+        status, out, err = self.run_command(VBFPACK, "-o", "grown.vbf", "ecu")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(err, "vbfpack: ecu: the verification table made anew would reach into another block or past "
+                              "address 0xFFFFFFFF\n")
+        self.assertFalse((self.dir / "grown.vbf").exists())
+
     def test_renaming_a_block_file_moves_the_block_and_an_editors_line_end_is_dropped(self):
         (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
         folder = self.unpack("ecu.vbf")
@@ -228,6 +240,19 @@ class SignTest(PackTest):
                                 "rsa_pss_saltlen:32", "-verify", self.keys / "key.pem", "-signature",
                                 self.dir / "signature", self.dir / "message"], check=True, capture_output=True)
 
+    def test_the_output_is_never_the_key(self):
+        self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT))
+        shutil.copy(self.keys / "pkcs8.key", self.dir / "my.key")
+        (self.dir / "header.txt").write_bytes(HEADER)
+        (self.dir / "first.bin").write_bytes(FIRST)
+        for way in (["ecu"], ["--header", "header.txt", "--block", "0:first.bin",
+                              "--set", "verification_block_start=0x80FF0000"]):
+            with self.subTest(way[0]):
+                status, out, err = self.run_command(VBFPACK, "--private-key", "my.key", "-o", "my.key", *way)
+                self.assertEqual((status, out), (1, ""), err)
+                self.assertIn("the output my.key", err)
+                self.assertEqual((self.dir / "my.key").read_bytes(), (self.keys / "pkcs8.key").read_bytes())
+
     def test_an_encrypted_key_is_refused_as_such(self):
         self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT))
         status, out, err = self.run_command(VBFPACK, "--private-key", str(self.keys / "encrypted.key"), "ecu")
@@ -272,15 +297,25 @@ class FromFilesTest(PackTest):
         subprocess.run(["srec_cat", *runs, "-o", "data.hex", "-intel"], cwd=self.dir, check=True)
         subprocess.run(["srec_cat", *runs, "-o", "data.s19", "-motorola", "-address-length=4"], cwd=self.dir, check=True)
         (self.dir / "data.vbf").write_bytes(vbfgen.vbf([(0x80000000, FIRST), (SECOND_AT, SECOND)]))
+        # A signed file's table is of its blocks, not data: it is left out.
+        (self.dir / "signed.vbf").write_bytes(support.signed_vbf([(0x80000000, FIRST), (SECOND_AT, SECOND)], TABLE_AT))
         apart = {"01_80000000.bin": FIRST, "02_80001000.bin": SECOND}
         joined = {"01_80000000.bin": FIRST + b"\xEE" * 16 + SECOND}
-        for source in ("data.hex", "data.s19", "data.vbf"):
+        for source in ("data.hex", "data.s19", "data.vbf", "signed.vbf"):
             for options, blocks in (([], apart), (["--join-gap", "16", "--fill", "0xEE"], apart),
                                     (["--join-gap", "17", "--fill", "0xEE"], joined)):
                 with self.subTest(source=source, options=options):
                     self.assertEqual(self.pack_files("--from", source, *options)[0], blocks)
                     (self.dir / "out.vbf").unlink()
                     shutil.rmtree(self.dir / "out")
+
+    def test_runs_of_different_files_stay_apart(self):
+        subprocess.run(["srec_cat", "first.bin", "-binary", "-offset", "0x80000000", "-o", "one.hex", "-intel"],
+                       cwd=self.dir, check=True)
+        subprocess.run(["srec_cat", "second.bin", "-binary", "-offset", hex(0x80000000 + len(FIRST)), "-o", "two.hex",
+                        "-intel"], cwd=self.dir, check=True)
+        blocks = self.pack_files("--from", "one.hex", "--from", "two.hex", "--join-gap", "100")[0]
+        self.assertEqual(blocks, {"01_80000000.bin": FIRST, f"02_{0x80000000 + len(FIRST):08X}.bin": SECOND})
 
     def test_blocks_packed_signed_table_and_compression_from_set(self):
         """--block files in address order, LZSS and a verification table asked for by --set: the
@@ -303,7 +338,7 @@ class FromFilesTest(PackTest):
             ("a file of neither kind", ["--from", "first.bin"],
              "first.bin: neither Intel HEX, S-records nor a VBF file"),
             ("a broken record", ["--from", "bad.hex"], "bad.hex: line 2: the record's checksum does not match"),
-            ("a cut HEX file", ["--from", "cut.hex"], "cut.hex: the file ends without its end record"),
+            ("a cut HEX file", ["--from", "cut.hex"], "cut.hex: the file ends before its end record"),
             ("a VBF whose checks fail", ["--from", "bad.vbf"], "bad.vbf: checksum mismatch: "),
             ("no vbf in the header", ["--header", "novbf.txt", "--block", "0:first.bin"],
              'novbf.txt: the header does not hold "vbf"'),
@@ -312,11 +347,23 @@ class FromFilesTest(PackTest):
             ("the table over data", ["--block", "0x80000000:first.bin", "--set", "verification_block_start=0x80000010"],
              "header.txt: the verification table at verification_block_start 0x80000010 would lie over data of "
              "first.bin"),
+            ("data where the table goes", ["--block", "0x80000000:first.bin",
+                                           "--set", "verification_block_start=0x80000000"],
+             "header.txt: the verification table at verification_block_start 0x80000000 would lie over data of "
+             "first.bin"),
+            ("the table past the top", ["--block", "0x80000000:first.bin", "--set", "verification_block_start=0xFFFFFFF0"],
+             "header.txt: the verification table at verification_block_start 0xFFFFFFF0 would run past address "
+             "0xFFFFFFFF"),
+            ("a cut S-record file", ["--from", "cut.s19"], "cut.s19: the file ends before its end record"),
+            ("a VBF cut in a trailer", ["--from", "cut.vbf"],
+             "cut.vbf: block 1 at 0x80000000: the file ends inside its trailer"),
             ("the output is an input", ["--block", "0:first.bin", "-o", "first.bin"],
              "first.bin: the output first.bin is the input file; choose another output with -o"),
         ]
         (self.dir / "bad.hex").write_text(":020000040000FA\n:0400000001020304F1\n:00000001FF\n")
         (self.dir / "cut.hex").write_text(":0400000001020304F2\n")
+        (self.dir / "cut.s19").write_text("S00600004844521B\nS30980000000010203046C\n")
+        (self.dir / "cut.vbf").write_bytes(vbfgen.vbf([(0x80000000, FIRST)], with_checksum=False)[:-1])
         broken = bytearray(vbfgen.vbf([(0x80000000, FIRST)]))
         broken[-5] ^= 1
         (self.dir / "bad.vbf").write_bytes(bytes(broken))
@@ -368,7 +415,7 @@ class RefusalTest(PackTest):
             ("an unclosed brace", header(b"\n}", b"\n"), "header.txt: the header's braces never close"),
             ("encrypted data", header(b"data_format_identifier = 0x00", b"data_format_identifier = 0x01"),
              "header.txt: data_format_identifier names encrypted data"),
-            ("the output is an input", None, "the output ecu/header.txt would replace one of the folder's files"),
+            ("the output is an input", None, "the output ecu/header.txt would replace one of the inputs"),
             ("the default output exists", None, "ecu.vbf exists; give -o ecu.vbf to replace it"),
         ]
         for case, change, said in cases:

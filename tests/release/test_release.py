@@ -11,6 +11,7 @@ only simulates the installation, so that a user's own installation is never touc
 The Windows zip holds exactly the files listed; its programs are 32-bit and pass the static
 checks of the Windows builds (this machine runs no 32-bit Windows code).
 usage: test_release.py RELEASE_DIR"""
+import gzip
 import os
 import re
 import shutil
@@ -45,8 +46,10 @@ def the_one(pattern):
 
 
 def installs_for_real():
+    """As root, where neither a tessarin package nor any file it would install is there: nothing
+    of the user's is replaced, or removed with the package."""
     installed = subprocess.run(["dpkg-query", "-W", "tessarin"], capture_output=True).returncode == 0
-    return os.geteuid() == 0 and not installed
+    return os.geteuid() == 0 and not installed and not any((Path("/") / f).exists() for f in INSTALLED)
 
 
 class DebianPackageTest(unittest.TestCase):
@@ -71,8 +74,8 @@ class DebianPackageTest(unittest.TestCase):
             scratch = Path(scratch)
             if installs_for_real():
                 env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-                run("apt-get", "install", "-y", "-q", "--no-install-recommends", str(self.deb.resolve()), env=env)
                 try:
+                    run("apt-get", "install", "-y", "-q", "--no-install-recommends", str(self.deb.resolve()), env=env)
                     self.check_installed(Path("/"), scratch, ["man", "-w", "vbf2bin"])
                 finally:
                     run("apt-get", "purge", "-y", "-q", "tessarin", env=env)
@@ -90,11 +93,13 @@ class DebianPackageTest(unittest.TestCase):
         shutil.copy(ROOT / "examples/sample.vbf", scratch)
         run(vbf2bin, "-f", "bin", "sample.vbf", cwd=scratch)
         self.assertEqual((scratch / "sample.bin").read_bytes(), self.built_conversion(scratch))
-        self.assertEqual(run(*man).strip(), str(root / "usr/share/man/man1/vbf2bin.1.gz"))
+        page = root / "usr/share/man/man1/vbf2bin.1.gz"
+        self.assertEqual(run(*man).strip(), str(page))
+        self.assertIn(f'"Tessarin {VERSION}"', gzip.decompress(page.read_bytes()).decode())
 
     def built_conversion(self, scratch):
         """The sample converted by the release build's own vbf2bin."""
-        run(ROOT / "build/release/linux/vbf2bin", "-f", "bin", "-O", "built.bin", "sample.vbf", cwd=scratch)
+        run(Path(RELEASE).resolve() / "linux/vbf2bin", "-f", "bin", "-O", "built.bin", "sample.vbf", cwd=scratch)
         return (scratch / "built.bin").read_bytes()
 
 

@@ -141,7 +141,9 @@ TEST(TextRecordReaderTest, ReportsTheFirstProblemAndItsLine) {
         {"SRightCountAndS8", RecordFormat::SRecord, "S10510000102E7\nS604000001FA\nS804000000FB\nX\n",
          RecordProblem::None, 0},
         {"SS7", RecordFormat::SRecord, "S70500000000FA\nX\n", RecordProblem::None, 0},
-        {"SWithoutEndRecord", RecordFormat::SRecord, "S10510000102E7\r\n", RecordProblem::None, 0},
+        {"SEndingWithItsCount", RecordFormat::SRecord, "S10510000102E7\r\nS5030001FB\r\n", RecordProblem::None, 0},
+        {"SNoEnd", RecordFormat::SRecord, "S10510000102E7\r\n", RecordProblem::NoEndRecord, 2},
+        {"SCountThenDataCut", RecordFormat::SRecord, "S5030000FC\nS10510000102E7\n", RecordProblem::NoEndRecord, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +158,7 @@ TEST(TextRecordReaderTest, ReportsTheFirstProblemAndItsLine) {
 TEST(TextRecordReaderTest, KeepsTheDataBeforeAProblem) {
     EXPECT_EQ(DataOf(vbf::ReadIntelHex(":020000040001F9\n:020002000506F1\n:020004")),
               (Data{{0x10002, {5, 6}}}));
-    EXPECT_EQ(DataOf(vbf::ReadSRecords("S10510000102E7\nS10510020304E1\nS1051004")), (Data{{0x1000, {1, 2, 3, 4}}}));
+    EXPECT_EQ(DataOf(vbf::ReadSRecords("S10510000102E7\nS10510020304E1\n")), (Data{{0x1000, {1, 2, 3, 4}}}));
 }
 
 class MemorySink : public vbf::ByteSink {

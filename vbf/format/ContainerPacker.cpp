@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "vbf/codecs/Encoders.h"
 #include "vbf/format/Checksums.h"
@@ -52,9 +53,11 @@ Sha256Digest DigestOf(const std::vector<unsigned char>& data) {
     return hash.Finish();
 }
 
-// The block as the container stores it.
-std::vector<unsigned char> Stored(Compression compression, const BlockToPack& block) {
+// The block as the container stores it; none where its stored data would pass the 32 bits of
+// its length.
+std::optional<std::vector<unsigned char>> Stored(Compression compression, const BlockToPack& block) {
     std::vector<unsigned char> encoded = EncodeBlock(compression, block.data.data(), block.data.size());
+    if (std::uint64_t{encoded.size()} > UINT32_MAX) return std::nullopt;
     std::vector<unsigned char> stored;
     stored.reserve(encoded.size() + 10);
     PutBE32(stored, block.address);
@@ -124,6 +127,14 @@ PackProblem RemakeTable(std::string& header, std::vector<BlockToPack>& blocks, c
     Set(header, "verification_block_root_hash", DigestLikeWritten(DigestOf(message), said->rootHash));
     remade.insert(remade.end(), old.begin() + static_cast<std::ptrdiff_t>(oldLength), old.end());
     table->data = std::move(remade);
+    const std::uint64_t tableEnd = table->address + std::uint64_t{table->data.size()};
+    if (tableEnd > std::uint64_t{1} << 32) return PackProblem::TableOverlapsData;
+    for (const BlockToPack& block : blocks) {
+        if (&block != &*table && block.address < tableEnd &&
+            table->address < block.address + std::uint64_t{block.data.size()}) {
+            return PackProblem::TableOverlapsData;
+        }
+    }
     packed.tableBlock = static_cast<std::size_t>(table - blocks.begin());
     return Resign(header, message, message != oldMessage, signatures, packed);
 }
@@ -163,7 +174,13 @@ PackedContainer PackContainer(std::string header, std::vector<BlockToPack> block
     }
     std::uint32_t checksum = 0;
     for (const BlockToPack& block : blocks) {
-        packed.blocks.push_back(Stored(format.compression, block));
+        std::optional<std::vector<unsigned char>> stored = Stored(format.compression, block);
+        if (!stored) {
+            packed.problem = PackProblem::BlockTooLarge;
+            packed.blocks.clear();
+            return packed;
+        }
+        packed.blocks.push_back(std::move(*stored));
         checksum = Crc32(packed.blocks.back().data(), packed.blocks.back().size(), checksum);
     }
     Set(packed.header, "file_checksum", HexNumber(checksum, 8));

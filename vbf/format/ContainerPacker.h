@@ -41,6 +41,8 @@ enum class PackProblem : std::uint8_t {
     TableStartUnreadable, // verification_block_start is absent or no number
     NoTableBlock,         // no block starts at verification_block_start
     TooManyBlocks,        // more than a table can list
+    TableOverlapsData,    // the table made anew reaches into another block, or past 0xFFFFFFFF
+    BlockTooLarge,        // a block's stored data passes 4 GiB, more than its length can say
     SignatureWouldBreak,  // the signed message changed, and the signatures were to stay
     SigningFailed,        // the key could not sign
     NothingToSign,        // a key was given for a header without a verification table

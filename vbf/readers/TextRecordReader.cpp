@@ -183,6 +183,7 @@ RecordsRead ReadSRecords(std::string_view text) {
     RecordsRead read;
     Lines lines(text);
     std::uint64_t dataRecords = 0;
+    bool counted = false;  // the last record read is a count record
     unsigned char bytes[kLongestSRecord];
     for (std::string_view line; lines.Next(line);) {
         const std::size_t at = lines.Number();
@@ -200,6 +201,7 @@ RecordsRead ReadSRecords(std::string_view text) {
         const std::uint64_t address = Number(bytes + 1, type->addressBytes);
         const unsigned char* const data = bytes + 1 + type->addressBytes;
         const std::size_t length = count - 2 - type->addressBytes;
+        counted = type->kind == SRecordKind::Count;
         switch (type->kind) {
         case SRecordKind::Header:
             break;
@@ -217,7 +219,8 @@ RecordsRead ReadSRecords(std::string_view text) {
             return read;
         }
     }
-    return read;  // S7, S8 and S9 are not required: writers leave them out without a start address
+    // Writers leave out S7, S8 and S9 where there is no start address, but end with a count.
+    return counted ? read : Failed(read, RecordProblem::NoEndRecord, lines.Number() + 1);
 }
 
 }  // namespace vbf

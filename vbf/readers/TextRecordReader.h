@@ -40,7 +40,8 @@ enum class RecordProblem : std::uint8_t {
     BadAddressRecord,
     // Data that reaches past address 0xFFFFFFFF.
     PastTheTop,
-    // HEX text ends without its end record (01): it was cut short.
+    // The text ends without its end record (HEX 01; S7, S8 or S9, or at least a last S5 or S6
+    // count): it was cut short.
     NoEndRecord,
     // An S5 or S6 record whose count is not the number of S1/S2/S3 records before it.
     CountMismatch,
@@ -61,8 +62,8 @@ struct RecordsRead {
 // rather than wrapping. Start address records (03, 05) are checked and passed over.
 RecordsRead ReadIntelHex(std::string_view text);
 // The S0 header record is passed over; S5/S6 counts are checked against the data records. The
-// end record (S7, S8, S9) may be missing, as writers leave it out where there is no start
-// address: the text's end is then the records' end.
+// end record (S7, S8, S9) may be missing where a count record ends the text, as writers leave
+// it out where there is no start address.
 RecordsRead ReadSRecords(std::string_view text);
 
 }  // namespace vbf
