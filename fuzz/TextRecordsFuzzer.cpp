@@ -13,25 +13,14 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/StringSink.h"
 #include "vbf/readers/TextRecordReader.h"
 #include "vbf/writers/IntelHexWriter.h"
-#include "vbf/writers/OutputFile.h"
 #include "vbf/writers/SRecordWriter.h"
 
 namespace {
 
 using Memory = std::map<std::uint64_t, unsigned char>;
-
-class TextSink : public vbf::ByteSink {
-public:
-    std::error_code Write(const void* data, std::size_t size) override {
-        text.append(static_cast<const char*>(data), size);
-        return {};
-    }
-    std::error_code Commit() override { return {}; }
-
-    std::string text;
-};
 
 vbf::RecordsRead Read(bool hex, std::string_view text) {
     return hex ? vbf::ReadIntelHex(text) : vbf::ReadSRecords(text);
@@ -51,7 +40,7 @@ Memory MemoryOf(const vbf::RecordsRead& read) {
 
 // `memory` written by the format's writer, a block for each run.
 std::string Written(bool hex, const Memory& memory, unsigned lineBytes) {
-    TextSink sink;
+    StringSink sink;
     const std::uint64_t end = memory.empty() ? 0 : memory.rbegin()->first + 1;
     vbf::IntelHexWriter hexWriter(sink, lineBytes);
     vbf::SRecordWriter sWriter(sink, "fuzz", end, lineBytes);
@@ -71,7 +60,7 @@ std::string Written(bool hex, const Memory& memory, unsigned lineBytes) {
     }
     flush();
     Require(!writer.Commit(), "the writer failed");
-    return sink.text;
+    return sink.bytes;
 }
 
 }  // namespace

@@ -18,22 +18,13 @@
 #include "vbf/writers/IntelHexWriter.h"
 #include "vbf/writers/MemoryMap.h"
 #include "fuzz/RecordReaders.h"
+#include "fuzz/StringSink.h"
 #include "vbf/writers/SRecordWriter.h"
 
 namespace {
 
 // Binaries up to this span are written and compared; longer ones cost more than they find.
 constexpr std::uint64_t kWrittenSpan = std::uint64_t{1} << 20;
-
-class StringSink : public vbf::ByteSink {
-public:
-    std::error_code Write(const void* data, std::size_t size) override {
-        bytes.append(static_cast<const char*>(data), size);
-        return {};
-    }
-    std::error_code Commit() override { return {}; }
-    std::string bytes;
-};
 
 // The memory, byte by byte, that the blocks make when written in order, which block each
 // byte comes from, and the pairs of (block, earlier block) whose bytes a block replaced.
