@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the release artefacts into build/release/, each from its Release preset:
+# Builds the release artefacts into build/release/, each from a Release preset (release, win32):
 #   tessarin_<version>_<arch>.deb  the Linux programs, their manual pages, bash completion and
 #                                  documentation (cpack), dependencies from dpkg-shlibdeps
 #   tessarin-<version>-win32.zip   the 32-bit Windows programs, README.txt and LICENSE.txt
@@ -34,12 +34,13 @@ rm -f "$out"/tessarin_*.deb "$out"/linux/tessarin_*.deb
 mv "$out"/linux/tessarin_*.deb "$out/"
 
 echo "== Windows zip"
-cmake --preset release-win32 >/dev/null
-cmake --build --preset release-win32 --target tessarin vbf2bin vbfpack
+# The product's own preset, Release: the zip ships the programs that its static checks check.
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 --target tessarin vbf2bin vbfpack
 # zlib, liblzma, the MinGW-w64 runtime and GCC's runtime are linked into the Windows programs.
 licence_with_notices libcli11-dev nlohmann-json3-dev zlib1g-dev liblzma-dev mingw-w64-common gcc-mingw-w64-base \
   > "$out/windows-notices.txt"
-python3 scripts/make_windows_zip.py --version "$version" --programs "$out/win32" \
+python3 scripts/make_windows_zip.py --version "$version" --programs build/win32 \
   --readme dist/windows/README.txt --licence "$out/windows-notices.txt" --output "$out/tessarin-$version-win32.zip"
 
 ls -l "$out"/*.deb "$out"/*.zip
