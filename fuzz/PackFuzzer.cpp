@@ -1,6 +1,8 @@
 // What the packer writes, the reader reads back whole: random blocks packed stored, as LZSS or
 // as LZMA, with a verification table or without, must read back as the same blocks with every
-// trailer, the file checksum and the table holding.
+// trailer, the file checksum and the table holding. A table that would lie over a block's data
+// is refused instead.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,6 +16,16 @@
 namespace {
 
 constexpr std::uint32_t kTableAt = 0xFFFFF000;
+
+// Whether the verification table made anew for `blocks` (the last of them its own, empty)
+// reaches into the data of another block; the packer must refuse exactly then.
+bool TableWouldOverlap(const std::vector<vbf::BlockToPack>& blocks) {
+    const std::uint64_t tableEnd = kTableAt + 4 + 40 * std::uint64_t{blocks.size() - 1};
+    if (tableEnd > std::uint64_t{1} << 32) return true;
+    return std::any_of(blocks.begin(), blocks.end() - 1, [&](const vbf::BlockToPack& block) {
+        return block.address < tableEnd && kTableAt < block.address + std::uint64_t{block.data.size()};
+    });
+}
 
 // Each block's decoded data as read back.
 class Collector : public vbf::BlockHandler {
@@ -53,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* input, std::size_t si
     const vbf::PackedContainer packed = vbf::PackContainer(HeaderFor(choice), blocks, vbf::SignaturePolicy{});
     if (blocks.empty()) {
         Require(packed.problem == vbf::PackProblem::NoBlocks, "a container without blocks packed");
+        return 0;
+    }
+    if (table && TableWouldOverlap(blocks)) {
+        Require(packed.problem == vbf::PackProblem::TableOverlapsData, "a table over data packed");
         return 0;
     }
     Require(packed.problem == vbf::PackProblem::None, "packing refused");
