@@ -2,7 +2,8 @@
 # Runs every fuzz target of the sanitize build for SECONDS each (default 60), two at a time
 # (FUZZ_JOBS), each on a fresh copy of its seed corpus, and fails when any of them finds a
 # crash, a sanitizer report, a broken invariant or a hang. `scripts/fuzz.sh 600` is the
-# longer run.
+# longer run. Each run draws a fresh random seed unless FUZZ_SEED names one, so that a run
+# can be repeated.
 # Expects `cmake --build --preset sanitize` to have run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,9 @@ run_target() {
   fi
   local options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
                  -artifact_prefix="$work/$target/")
+  if [ -n "${FUZZ_SEED:-}" ]; then
+    options+=(-seed="$FUZZ_SEED")
+  fi
   if [ -f "$build/fuzz_$target.dict" ]; then
     options+=(-dict="$build/fuzz_$target.dict")
   fi

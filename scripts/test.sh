@@ -11,8 +11,8 @@ cmake --workflow --preset native
 echo "== sanitize build and tests (clang, AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --workflow --preset sanitize
 
-echo "== fuzzing, 45 seconds per target"
-bash scripts/fuzz.sh 45
+echo "== fuzzing, 45 seconds per target, a fixed seed so that a run can be repeated"
+FUZZ_SEED=1 bash scripts/fuzz.sh 45
 
 echo "== 32-bit Linux build and tests, under qemu-i386"
 bash scripts/setup-linux32.sh
