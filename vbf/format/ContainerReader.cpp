@@ -11,6 +11,7 @@
 #include "vbf/format/Container.h"
 #include "vbf/codecs/Decoders.h"
 #include "vbf/platform/FileSystem.h"
+#include "vbf/platform/LargeBuffer.h"
 #include "vbf/format/HeaderFields.h"
 
 namespace vbf {
@@ -18,7 +19,8 @@ namespace vbf {
 namespace {
 
 // Large enough that reading costs few calls, small enough to stay in the processor's cache
-// while its bytes are checked and written.
+// while its bytes are checked and written. The buffers are large arrays (LargeBuffer.h): on
+// a large page, a buffer's first filling costs one fault instead of one per 4 KiB.
 constexpr std::size_t kReadSize = std::size_t{512} << 10;
 
 // Buffered reading of a file or a pipe, or bytes in memory read in place, that keeps the
@@ -27,7 +29,7 @@ class ReadBuffer {
 public:
     explicit ReadBuffer(const ContainerSource& source) : file_(source.File()) {
         if (file_) {
-            buffers_[0].reset(new unsigned char[kReadSize]);
+            buffers_[0] = NewLargeArray(kReadSize);
             bytes_ = buffers_[0].get();
         } else {
             bytes_ = source.Bytes();
@@ -46,7 +48,7 @@ public:
     void LendOut(std::function<std::size_t()> mark, std::function<void(std::size_t)> settle,
                  const std::function<void(unsigned char*, std::size_t)>& prepare) {
         if (!file_) return;  // bytes in memory stay where they are
-        buffers_[1].reset(new unsigned char[kReadSize]);
+        buffers_[1] = NewLargeArray(kReadSize);
         prepare(buffers_[1].get(), kReadSize);
         markWhenLeft_[1] = mark();
         mark_ = std::move(mark);
@@ -123,7 +125,7 @@ private:
         return buffers_[current_].get();
     }
 
-    std::unique_ptr<unsigned char[]> buffers_[2];  // of a file; the second one when bytes are lent out
+    LargeArray buffers_[2];  // of a file; the second one when bytes are lent out
     std::size_t current_ = 0;                      // the buffer in use
     std::function<std::size_t()> mark_;
     std::function<void(std::size_t)> settle_;
