@@ -126,7 +126,7 @@ private:
     }
 
     LargeArray buffers_[2];  // of a file; the second one when bytes are lent out
-    std::size_t current_ = 0;                      // the buffer in use
+    std::size_t current_ = 0;  // the buffer in use
     std::function<std::size_t()> mark_;
     std::function<void(std::size_t)> settle_;
     std::size_t markWhenLeft_[2] = {0, 0};

@@ -1,10 +1,10 @@
 #pragma once
 // The conversion's big arrays: the input, the image, the block table, the chunk that
-// measuring reads into and the container reader's buffers. Each is written right after it is allocated, so where first touching
-// memory costs a fault per page they go on large pages: aligned to one, rounded up to whole
-// ones (the last one is resident whole once touched), and advised to use them
-// (LargePages.h). They stay new[] arrays of the standard allocator, uninitialised, and
-// std::bad_alloc reports a failure as ever.
+// measuring reads into and the container reader's buffers. Each is written right after it is
+// allocated, so where first touching memory costs a fault per page they go on large pages:
+// aligned to one, rounded up to whole ones (the last one is resident whole once touched), and
+// advised to use them (LargePages.h). They stay new[] arrays of the standard allocator,
+// uninitialised, and std::bad_alloc reports a failure as ever.
 #include <cstddef>
 #include <memory>
 #include <new>
