@@ -554,6 +554,8 @@ std::string RecordRefusal(vbf::RecordFormat format, vbf::RecordProblem problem, 
     case vbf::RecordProblem::PastTheTop: return at + "the record's data runs past address 0xFFFFFFFF";
     case vbf::RecordProblem::NoEndRecord: return "the file ends before its end record: it may be cut short";
     case vbf::RecordProblem::CountMismatch: return at + "the count record does not match the data records before it";
+    case vbf::RecordProblem::TextAfterTheEnd:
+        return at + "the file goes on after its end (files joined into one?); give each file with its own --from";
     }
     return {};
 }

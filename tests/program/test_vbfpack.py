@@ -397,6 +397,24 @@ class FromFilesTest(PackTest):
         blocks = self.pack_files("--from", "one.hex", "--from", "two.hex", "--join-gap", "100")[0]
         self.assertEqual(blocks, {"01_80000000.bin": FIRST, f"02_{0x80000000 + len(FIRST):08X}.bin": SECOND})
 
+    def test_files_joined_into_one_are_refused(self):
+        """`cat one.hex two.hex > both.hex`: the second file's data after the first's end record would
+        be lost, so the file is refused at the second file's first line and nothing is written."""
+        for form, options in (("hex", ["-intel"]), ("s19", ["-motorola"])):
+            with self.subTest(form):
+                texts = []
+                for name, at in (("first.bin", 0x80000000), ("second.bin", SECOND_AT)):
+                    texts.append(subprocess.run(["srec_cat", name, "-binary", "-offset", hex(at), "-o", "-", *options],
+                                                cwd=self.dir, check=True, capture_output=True).stdout)
+                (self.dir / f"both.{form}").write_bytes(b"".join(texts))
+                status, out, err = self.run_command(VBFPACK, "--header", "header.txt", "--from", f"both.{form}",
+                                                    "-o", "out.vbf")
+                self.assertEqual((status, out), (1, ""), err)
+                second_starts = texts[0].count(b"\n") + 1
+                self.assertTrue(err.startswith(f"vbfpack: both.{form}: line {second_starts}: the file goes on after "
+                                               "its end"), err)
+                self.assertFalse((self.dir / "out.vbf").exists())
+
     def test_blocks_packed_signed_table_and_compression_from_set(self):
         """--block files in address order, LZSS and a verification table asked for by --set: the
         table's block made last from the others, its root hash checked by vbf2bin."""

@@ -16,8 +16,9 @@
 namespace vbf {
 
 void PrintTo(RecordProblem problem, std::ostream* out) {
-    static const char* const kNames[] = {"None",     "NotARecord", "LengthMismatch", "Checksum",     "UnknownType",
-                                         "BadAddressRecord", "PastTheTop", "NoEndRecord", "CountMismatch"};
+    static const char* const kNames[] = {"None",          "NotARecord",      "LengthMismatch", "Checksum",
+                                         "UnknownType",   "BadAddressRecord", "PastTheTop",     "NoEndRecord",
+                                         "CountMismatch", "TextAfterTheEnd"};
     *out << kNames[static_cast<int>(problem)];
 }
 
@@ -43,6 +44,8 @@ TEST(TextRecordReaderTest, FormatIsTheFirstCharacterAfterBlanks) {
                           Case{" \t\r\n\r\n:00000001FF", RecordFormat::IntelHex},
                           Case{"S00600004844521B", RecordFormat::SRecord},
                           Case{"\n s9030000FC", RecordFormat::SRecord},
+                          Case{"\xEF\xBB\xBF:00000001FF", RecordFormat::IntelHex},
+                          Case{"\xEF\xBB\xBF\r\nS9030000FC", RecordFormat::SRecord},
                           Case{"", std::nullopt},
                           Case{" \r\n\t", std::nullopt},
                           Case{"\v:00000001FF", std::nullopt},
@@ -53,7 +56,7 @@ TEST(TextRecordReaderTest, FormatIsTheFirstCharacterAfterBlanks) {
 
 // Both kinds of extended address, a record that runs on past a 64 KiB boundary and the next
 // one that continues it, data that goes back down, CRLF and LF lines, a blank line, trailing
-// blanks, lower-case digits, and a line after the end record that is not read.
+// blanks, lower-case digits, and blank lines after the end record.
 TEST(TextRecordReaderTest, ReadsIntelHex) {
     const std::string text = ":020000040001F9\r\n"    // base 0x10000
                              ":04FFFE0001020304F5\r\n"  // 0x1FFFE to 0x20002
@@ -64,14 +67,14 @@ TEST(TextRecordReaderTest, ReadsIntelHex) {
                              ":01001000ab44\n"
                              ":0400000500001000E7\n"    // start address, no data
                              ":00000001FF\n"
-                             "not read\n";
+                             "\n \n";
     const vbf::RecordsRead read = vbf::ReadIntelHex(text);
     EXPECT_EQ(read.problem, RecordProblem::None);
     EXPECT_EQ(DataOf(read), (Data{{0x1FFFE, {1, 2, 3, 4, 5, 6}}, {0x10010, {0xAB}}}));
 }
 
 // S1, S2 and S3 records, one that continues the one before, one with no data that the count
-// still counts, data that ends right at the top, and a line after the terminator.
+// still counts, data that ends right at the top, and a blank line after the terminator.
 TEST(TextRecordReaderTest, ReadsSRecords) {
     const std::string text = "S00600004844521B\r\n"
                              "S10510000102E7\r\n"
@@ -82,7 +85,7 @@ TEST(TextRecordReaderTest, ReadsSRecords) {
                              "S307FFFFFFFE0708EE\n"
                              "S5030005F7\n"
                              "S9030000FC\n"
-                             "not read\n";
+                             "\t\n";
     const vbf::RecordsRead read = vbf::ReadSRecords(text);
     EXPECT_EQ(read.problem, RecordProblem::None);
     EXPECT_EQ(DataOf(read), (Data{{0x1000, {1, 2, 3, 4}}, {0x123456, {5, 6}}, {0xFFFFFFFE, {7, 8}}}));
@@ -138,12 +141,31 @@ TEST(TextRecordReaderTest, ReportsTheFirstProblemAndItsLine) {
         {"SPastTheTop", RecordFormat::SRecord, "S307FFFFFFFF0102F9\nS9030000FC\n", RecordProblem::PastTheTop, 1},
         {"SCountOfOneTooMany", RecordFormat::SRecord, "S10510000102E7\nS5030002FA\nS9030000FC\n",
          RecordProblem::CountMismatch, 2},
-        {"SRightCountAndS8", RecordFormat::SRecord, "S10510000102E7\nS604000001FA\nS804000000FB\nX\n",
+        {"SRightCountAndS8", RecordFormat::SRecord, "S10510000102E7\nS604000001FA\nS804000000FB\n",
          RecordProblem::None, 0},
-        {"SS7", RecordFormat::SRecord, "S70500000000FA\nX\n", RecordProblem::None, 0},
+        {"SS7", RecordFormat::SRecord, "S70500000000FA\n", RecordProblem::None, 0},
         {"SEndingWithItsCount", RecordFormat::SRecord, "S10510000102E7\r\nS5030001FB\r\n", RecordProblem::None, 0},
         {"SNoEnd", RecordFormat::SRecord, "S10510000102E7\r\n", RecordProblem::NoEndRecord, 2},
         {"SCountThenDataCut", RecordFormat::SRecord, "S5030000FC\nS10510000102E7\n", RecordProblem::NoEndRecord, 3},
+
+        // Two files joined into one, or anything else after the end record but blank lines and a
+        // last Ctrl-Z, would be lost.
+        {"HexJoined", RecordFormat::IntelHex, ":0100000011EE\n:00000001FF\n:0100010022DC\n:00000001FF\n",
+         RecordProblem::TextAfterTheEnd, 3},
+        {"HexTextAfterBlankLines", RecordFormat::IntelHex, ":00000001FF\r\n\r\n \r\nnot read\r\n",
+         RecordProblem::TextAfterTheEnd, 4},
+        {"HexCtrlZNotLast", RecordFormat::IntelHex, ":00000001FF\n\x1A\n:00000001FF\n", RecordProblem::TextAfterTheEnd,
+         2},
+        {"HexCtrlZLast", RecordFormat::IntelHex, ":00000001FF\r\n\r\n\x1A", RecordProblem::None, 0},
+        {"HexCtrlZOnTheEndRecord", RecordFormat::IntelHex, ":00000001FF\x1A\r\n", RecordProblem::None, 0},
+        {"SJoined", RecordFormat::SRecord, "S10510000102E7\nS9030000FC\nS1042000AA31\nS9030000FC\n",
+         RecordProblem::TextAfterTheEnd, 3},
+        // srec_cat's files end at their count record.
+        {"SJoinedAfterTheCount", RecordFormat::SRecord,
+         "S00600004844521B\nS10510000102E7\nS5030001FB\nS00600004844521B\nS1042000AA31\nS5030002FA\n",
+         RecordProblem::TextAfterTheEnd, 4},
+        {"SJoinedAfterS8", RecordFormat::SRecord, "S804000000FB\n\nS9030000FC\n", RecordProblem::TextAfterTheEnd, 3},
+        {"SCtrlZLast", RecordFormat::SRecord, "S9030000FC\n\x1A\n", RecordProblem::None, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +173,71 @@ TEST(TextRecordReaderTest, ReportsTheFirstProblemAndItsLine) {
             c.format == RecordFormat::IntelHex ? vbf::ReadIntelHex(c.text) : vbf::ReadSRecords(c.text);
         EXPECT_EQ(read.problem, c.problem);
         EXPECT_EQ(read.line, c.line);
+    }
+}
+
+// How the offset of a HEX data record that runs past 0xFFFF goes on: within the segment of an
+// 02 record it wraps round to the segment's start, as 8086 addresses do; after an 04 record,
+// or before any, it runs on linearly.
+TEST(TextRecordReaderTest, HexOffsetsWrapWithinASegmentOnly) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Data data;
+    };
+    const Case cases[] = {
+        {"Segment", ":020000021000EC\n:04FFFE0001020304F5\n:00000001FF\n", {{0x1FFFE, {1, 2}}, {0x10000, {3, 4}}}},
+        {"LastSegmentPastOneMiB", ":02000002FFFFFE\n:02FFFF000102FD\n:00000001FF\n", {{0x10FFEF, {1}}, {0xFFFF0, {2}}}},
+        {"LinearAfterASegment", ":020000021000EC\n:020000040002F8\n:04FFFE0005060708E5\n:00000001FF\n",
+         {{0x2FFFE, {5, 6, 7, 8}}}},
+        {"SegmentAfterLinear", ":020000040002F8\n:020000021000EC\n:04FFFE0001020304F5\n:00000001FF\n",
+         {{0x1FFFE, {1, 2}}, {0x10000, {3, 4}}}},
+        {"NoBase", ":04FFFE0001020304F5\n:00000001FF\n", {{0xFFFE, {1, 2, 3, 4}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const vbf::RecordsRead read = vbf::ReadIntelHex(c.text);
+        EXPECT_EQ(read.problem, RecordProblem::None);
+        EXPECT_EQ(DataOf(read), c.data);
+    }
+}
+
+// Each format reads alike with each line end and with a UTF-8 byte order mark, and counts its
+// lines alike for the problems it reports.
+TEST(TextRecordReaderTest, ReadsEveryLineEndAndAByteOrderMark) {
+    struct Format {
+        RecordFormat format;
+        std::vector<std::string> lines;
+        Data data;
+    };
+    const Format formats[] = {
+        {RecordFormat::IntelHex, {":020000040001F9", ":0100000011EE", "", ":0100010022DC", ":00000001FF"},
+         {{0x10000, {0x11, 0x22}}}},
+        {RecordFormat::SRecord, {"S10510000102E7", "", "S104100203E6", "S9030000FC"}, {{0x1000, {1, 2, 3}}}},
+    };
+    for (const Format& format : formats) {
+        for (const char* const lineEnd : {"\n", "\r\n", "\r"}) {
+            for (const char* const start : {"", "\xEF\xBB\xBF"}) {
+                SCOPED_TRACE(testing::Message() << (format.format == RecordFormat::IntelHex ? "HEX" : "S-records")
+                                                << ", lines ending in " << testing::PrintToString(std::string(lineEnd))
+                                                << ", starting with " << testing::PrintToString(std::string(start)));
+                const auto read = [&](const std::vector<std::string>& lines) {
+                    std::string text = start;
+                    for (const std::string& line : lines) text += line + lineEnd;
+                    EXPECT_EQ(vbf::RecordFormatOf(text), format.format);
+                    return format.format == RecordFormat::IntelHex ? vbf::ReadIntelHex(text) : vbf::ReadSRecords(text);
+                };
+                const vbf::RecordsRead whole = read(format.lines);
+                EXPECT_EQ(whole.problem, RecordProblem::None);
+                EXPECT_EQ(DataOf(whole), format.data);
+
+                std::vector<std::string> brokenLines = format.lines;
+                brokenLines.back().replace(brokenLines.back().size() - 2, 2, "00");
+                const vbf::RecordsRead broken = read(brokenLines);
+                EXPECT_EQ(broken.problem, RecordProblem::Checksum);
+                EXPECT_EQ(broken.line, format.lines.size());
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "vbf/readers/TextRecordReader.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -8,6 +9,8 @@ namespace vbf {
 namespace {
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 32;
+// The offsets of an 8086 segment, which an Intel HEX 02 record sets.
+constexpr std::uint64_t kSegmentSize = 0x10000;
 // What a HEX record holds at most: length, offset, type, 255 bytes of data and checksum.
 constexpr std::size_t kLongestHexRecord = 1 + 2 + 1 + 255 + 1;
 // An S-record's count byte, then the 255 bytes it counts at most.
@@ -28,21 +31,37 @@ constexpr std::array<unsigned char, 256> MakeHexValues() {
 
 constexpr std::array<unsigned char, 256> kHexValues = MakeHexValues();
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Ctrl-Z, which DOS programs write at the end of a text file.
+constexpr char kDosEnd = '\x1A';
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The lines of a text one at a time, without their line ends and the blanks after them;
-// lines of blanks only are passed over.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
+// `text` before its Ctrl-Z, where that is the last character but blanks.
+std::string_view WithoutDosEnd(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1])) --end;
+    return end > 0 && text[end - 1] == kDosEnd ? text.substr(0, end - 1) : text;
+}
+
+// The lines of a text one at a time, without their line ends (LF, CR LF or CR) and the blanks
+// after them; lines of blanks only are passed over, and so are a byte order mark before the
+// first line and a Ctrl-Z after the last.
 class Lines {
 public:
-    explicit Lines(std::string_view text) : text_(text) {}
+    explicit Lines(std::string_view text) : text_(WithoutDosEnd(WithoutByteOrderMark(text))) {}
 
     bool Next(std::string_view& line) {
         while (at_ < text_.size()) {
             ++number_;
-            std::size_t end = text_.find('\n', at_);
-            if (end == std::string_view::npos) end = text_.size();
+            const std::size_t end = EndOfLine(at_);
             line = text_.substr(at_, end - at_);
-            at_ = end + 1;
+            at_ = end + (text_.compare(end, 2, "\r\n") == 0 ? 2 : 1);
             while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
             if (!line.empty()) return true;
         }
@@ -54,6 +73,12 @@ public:
     std::size_t Number() const { return number_; }
 
 private:
+    // Where the line that starts at `at` ends: at its CR or LF, or at the end of the text.
+    std::size_t EndOfLine(std::size_t at) const {
+        while (at < text_.size() && text_[at] != '\n' && text_[at] != '\r') ++at;
+        return at;
+    }
+
     const std::string_view text_;
     std::size_t at_ = 0;
     std::size_t number_ = 0;
@@ -126,10 +151,17 @@ RecordsRead Failed(RecordsRead& read, RecordProblem problem, std::size_t line) {
     return std::move(read);
 }
 
+// What was read up to the end record, unless a line that is not blank follows it.
+RecordsRead Ended(RecordsRead& read, Lines& lines) {
+    std::string_view line;
+    if (lines.Next(line)) return Failed(read, RecordProblem::TextAfterTheEnd, lines.Number());
+    return std::move(read);
+}
+
 }  // namespace
 
 std::optional<RecordFormat> RecordFormatOf(std::string_view text) {
-    for (const char c : text) {
+    for (const char c : WithoutByteOrderMark(text)) {
         if (IsBlank(c)) continue;
         if (c == ':') return RecordFormat::IntelHex;
         if (c == 'S' || c == 's') return RecordFormat::SRecord;
@@ -142,6 +174,7 @@ RecordsRead ReadIntelHex(std::string_view text) {
     RecordsRead read;
     Lines lines(text);
     std::uint64_t base = 0;
+    bool segmented = false;  // the base is an 02 record's segment, within which offsets wrap
     unsigned char bytes[kLongestHexRecord];
     for (std::string_view line; lines.Next(line);) {
         const std::size_t at = lines.Number();
@@ -155,18 +188,21 @@ RecordsRead ReadIntelHex(std::string_view text) {
         const unsigned char* const data = bytes + 4;
         switch (bytes[3]) {
         case 0x00: {
-            const std::uint64_t address = base + Number(bytes + 1, 2);
-            if (address + length > kTop) return Failed(read, RecordProblem::PastTheTop, at);
-            AddData(read.data, address, data, length);
+            const std::uint64_t offset = Number(bytes + 1, 2);
+            if (base + offset + length > kTop) return Failed(read, RecordProblem::PastTheTop, at);
+            const std::size_t beforeWrap = segmented ? std::min<std::uint64_t>(length, kSegmentSize - offset) : length;
+            AddData(read.data, base + offset, data, beforeWrap);
+            AddData(read.data, base, data + beforeWrap, length - beforeWrap);
             break;
         }
         case 0x01:
             if (length != 0) return Failed(read, RecordProblem::BadAddressRecord, at);
-            return read;
+            return Ended(read, lines);
         case 0x02:
         case 0x04:
             if (length != 2) return Failed(read, RecordProblem::BadAddressRecord, at);
-            base = Number(data, 2) << (bytes[3] == 0x02 ? 4 : 16);
+            segmented = bytes[3] == 0x02;
+            base = Number(data, 2) << (segmented ? 4 : 16);
             break;
         case 0x03:
         case 0x05:
@@ -201,6 +237,7 @@ RecordsRead ReadSRecords(std::string_view text) {
         const std::uint64_t address = Number(bytes + 1, type->addressBytes);
         const unsigned char* const data = bytes + 1 + type->addressBytes;
         const std::size_t length = count - 2 - type->addressBytes;
+        if (counted && type->kind == SRecordKind::Header) return Failed(read, RecordProblem::TextAfterTheEnd, at);
         counted = type->kind == SRecordKind::Count;
         switch (type->kind) {
         case SRecordKind::Header:
@@ -216,7 +253,7 @@ RecordsRead ReadSRecords(std::string_view text) {
             break;
         case SRecordKind::End:
             if (length != 0) return Failed(read, RecordProblem::BadAddressRecord, at);
-            return read;
+            return Ended(read, lines);
         }
     }
     // Writers leave out S7, S8 and S9 where there is no start address, but end with a count.

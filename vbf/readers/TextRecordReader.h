@@ -1,8 +1,10 @@
 #pragma once
 // Intel HEX and Motorola S-record text read back into data at its addresses. A line ends in a
-// line feed, with or without a carriage return before it; blanks (spaces, tabs) after a record
-// and lines of blanks only are passed over; hex digits may be of either case. Reading stops at
-// the end record: whatever follows it is not read.
+// line feed, a carriage return, or both (CR LF); a UTF-8 byte order mark before the first line
+// and a Ctrl-Z (0x1A, the end of a DOS file) after the last are passed over, as are blanks
+// (spaces, tabs) after a record and lines of blanks only; hex digits may be of either case.
+// Nothing but blank lines may follow the end record: text after it is refused rather than left
+// unread, since it is most often a second file joined on.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,8 +15,9 @@ namespace vbf {
 
 enum class RecordFormat : std::uint8_t { IntelHex, SRecord };
 
-// The format of text whose first character that is not a blank (space, tab, CR, LF) is ':'
-// (Intel HEX) or 'S' or 's' (S-records); none otherwise.
+// The format of text whose first character that is not a blank (space, tab, CR, LF), after a
+// UTF-8 byte order mark if it has one, is ':' (Intel HEX) or 'S' or 's' (S-records); none
+// otherwise.
 std::optional<RecordFormat> RecordFormatOf(std::string_view text);
 
 // The bytes of one data record, or of several that follow on from each other; never empty.
@@ -45,6 +48,9 @@ enum class RecordProblem : std::uint8_t {
     NoEndRecord,
     // An S5 or S6 record whose count is not the number of S1/S2/S3 records before it.
     CountMismatch,
+    // A line that is not blank after the end record (HEX 01; S7, S8 or S9), or an S0 header
+    // record after a count record that ends the text: the start of another file joined on.
+    TextAfterTheEnd,
 };
 
 struct RecordsRead {
@@ -58,12 +64,15 @@ struct RecordsRead {
 };
 
 // HEX data addresses are the base that the last 02 (value * 16) or 04 (value << 16) record
-// set, 0 before any, plus the record's offset; a record's data runs on past a 64 KiB boundary
-// rather than wrapping. Start address records (03, 05) are checked and passed over.
+// set, 0 before any, plus the record's offset. After an 02 record the offset is that of an
+// 8086 segment: a record's data that runs past offset 0xFFFF wraps round to offset 0 of the
+// same segment. Otherwise the address is linear: the data runs on past the 64 KiB boundary.
+// Start address records (03, 05) are checked and passed over.
 RecordsRead ReadIntelHex(std::string_view text);
 // The S0 header record is passed over; S5/S6 counts are checked against the data records. The
 // end record (S7, S8, S9) may be missing where a count record ends the text, as writers leave
-// it out where there is no start address.
+// it out where there is no start address; such a file ends at its count, where another file's
+// header must not follow.
 RecordsRead ReadSRecords(std::string_view text);
 
 }  // namespace vbf
