@@ -456,8 +456,23 @@ std::string OutputWrittenBefore(const std::string& output, const std::string& in
 }
 
 std::string NotABlockFile(const std::string& name) {
-    return name + " is neither header.txt nor a block's file (NN_AAAAAAAA.bin: its place from 01 and its address)";
+    return name + " is neither header.txt nor a block's file (NN_AAAAAAAA.bin: its place, 01 to 99 then 100 on, and "
+                  "its address)";
 }
+
+std::string NotARegularFile(const std::string& name) {
+    return name + " is not a regular file (a FIFO, a device or a folder); only regular files are packed";
+}
+
+std::string LinkOutOfFolder(const std::string& name, const std::string& target) {
+    return name + " is a link out of the folder, to " + target + "; only the folder's own files are packed";
+}
+
+std::string HeaderTooLong(const std::string& what) {
+    return what + " is longer than " + std::to_string(vbf::kLongestHeader >> 20) + " MiB, more than a header may be";
+}
+
+std::string BlockTooLarge(const std::string& what) { return what + " holds 4 GiB or more, more than a block can hold"; }
 
 std::string SamePlace(const std::string& first, const std::string& second) {
     return first + " and " + second + " take the same place";
@@ -492,6 +507,10 @@ std::string SetOfDerivedStatement(const std::string& name) {
 
 std::string SetNotPlaceable(const std::string& argument) {
     return "--set " + argument + " cannot stand in a header as one statement";
+}
+
+std::string SetValueOnTwoLines(const std::string& name) {
+    return "--set " + name + "=...: a value stands on one line, without CR or LF";
 }
 
 std::string SignatureDropped(const std::string& statement) {

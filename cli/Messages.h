@@ -198,8 +198,19 @@ inline constexpr char kPackUsage[] =
     "Try 'vbfpack --help' for more.\n";
 inline constexpr char kHeaderFile[] = "header.txt";
 inline constexpr char kNoHeaderFile[] = "no header.txt in it: give a folder that vbf2bin -f unpack wrote";
-// "<name> is neither header.txt nor a block's file (NN_AAAAAAAA.bin: its place from 01 and its address)"
+// "<name> is neither header.txt nor a block's file (NN_AAAAAAAA.bin: its place, 01 to 99 then 100 on, and its
+// address)"
 std::string NotABlockFile(const std::string& name);
+// A file of the folder that is not read: "header.txt is not a regular file ...", "01_00001000.bin is a
+// link out of the folder, to /dev/zero; ...".
+std::string NotARegularFile(const std::string& name);
+std::string LinkOutOfFolder(const std::string& name, const std::string& target);
+// "header.txt is longer than 4 MiB, more than a header may be"; `what` the header's file or
+// "the header".
+std::string HeaderTooLong(const std::string& what);
+// "01_00000000.bin holds 4 GiB or more, more than a block can hold"; `what` a block's file or
+// "its data".
+std::string BlockTooLarge(const std::string& what);
 // "01_00001000.bin and 1_00002000.bin take the same place"
 std::string SamePlace(const std::string& first, const std::string& second);
 // "01_00001000.bin and 02_00001800.bin overlap"
@@ -219,6 +230,8 @@ std::string PackOutputExists(const std::string& output);
 std::string SetWithoutValue(const std::string& argument);
 std::string SetOfDerivedStatement(const std::string& name);
 std::string SetNotPlaceable(const std::string& argument);
+// "--set sw_version=...: a value stands on one line, without CR or LF"
+std::string SetValueOnTwoLines(const std::string& name);
 // Why a container cannot be packed; those of the header after "<header>: " unless `header`
 // is empty (when the message names the header's file already).
 std::string PackRefusal(vbf::PackProblem problem, const std::string& header);

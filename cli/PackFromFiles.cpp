@@ -110,12 +110,9 @@ std::optional<std::vector<vbf::BlockToPack>> ReadFrom(const std::string& file) {
 std::optional<std::vector<Piece>> ReadPieces(const PackOptions& options) {
     std::vector<Piece> pieces;
     for (const BlockArgument& block : options.blocks) {
-        std::optional<std::vector<unsigned char>> data = ReadWholeFile(block.file, fs::u8path(block.file));
+        std::optional<std::vector<unsigned char>> data =
+            ReadBlockFile(block.file, fs::u8path(block.file), "its data", block.address);
         if (!data) return std::nullopt;
-        if (EndOf(block.address, data->size()) > std::uint64_t{1} << 32) {
-            Complain(block.file, PastTheTop("its data"));
-            return std::nullopt;
-        }
         pieces.push_back({block.file, {block.address, std::move(*data)}, 0});
     }
     for (std::size_t i = 0; i < options.from.size(); ++i) {
@@ -176,6 +173,7 @@ bool PlaceTable(const std::string& header, const std::string& who, std::vector<P
 
 // The output, unless it is one of the inputs.
 bool OutputIsNoInput(const PackOptions& options, const std::string& output) {
+    if (output == kToStandardOutput) return true;
     std::vector<std::string> inputs = {*options.header};
     for (const BlockArgument& block : options.blocks) inputs.push_back(block.file);
     inputs.insert(inputs.end(), options.from.begin(), options.from.end());
@@ -202,9 +200,9 @@ std::optional<BlockArgument> ParseBlockArgument(const std::string& argument) {
 bool PackFromFiles(const PackOptions& options, const vbf::PrivateKey* key) {
     const std::string& headerFile = *options.header;
     const std::string& output = *options.output;
-    const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(headerFile, fs::u8path(headerFile));
-    if (!bytes) return false;
-    std::optional<std::string> header = WithSets(options, headerFile, "", std::string(bytes->begin(), bytes->end()));
+    std::optional<std::string> text = ReadHeaderFile(headerFile, fs::u8path(headerFile), "the header");
+    if (!text) return false;
+    std::optional<std::string> header = WithSets(options, headerFile, "", std::move(*text));
     std::optional<std::vector<Piece>> pieces = ReadPieces(options);
     if (!header || !pieces) return false;
     std::optional<std::vector<Piece>> blocks = Join(std::move(*pieces), options);

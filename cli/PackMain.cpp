@@ -68,7 +68,8 @@ int Run(int argc, char** argv) {
                  "vbfpack");
     PackOptions options;
     app.add_option("-o,--output", options.output,
-                   "The container to write (default with DIR: DIR.vbf, which must not exist)")
+                   "The container to write, - for standard output (default with DIR: the folder's own name with .vbf, "
+                   "beside it, which must not exist)")
         ->type_name("OUT");
     CLI::Option* privateKey =
         app.add_option("--private-key", options.privateKey,

@@ -9,34 +9,73 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "cli/Messages.h"
 #include "vbf/format/ContainerPacker.h"
+#include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderEdit.h"
 #include "vbf/format/Signature.h"
 #include "vbf/platform/FileIdentity.h"
 #include "vbf/platform/FileSystem.h"
+#include "vbf/writers/MemoryMap.h"
 #include "vbf/writers/OutputFile.h"
+#include "vbf/writers/StreamSink.h"
+#include "vbf/writers/UnpackedFolder.h"
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, const fs::path& path) {
+std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, const fs::path& path,
+                                                        const SizeRule& refusal) {
+    const auto refused = [&](std::uint64_t size) {
+        const std::optional<std::string> why = refusal ? refusal(size) : std::nullopt;
+        if (why) Complain(who, *why);
+        return why.has_value();
+    };
     std::error_code error;
+    if (fs::is_regular_file(path, error)) {
+        const std::uintmax_t size = fs::file_size(path, error);
+        if (!error && refused(size)) return std::nullopt;
+    }
+    error.clear();  // said below, where the file cannot be read
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(vbf::platform::OpenForReading(path, error), std::fclose);
     std::vector<unsigned char> bytes;
     if (file) {
         unsigned char chunk[1 << 16];
         std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+        while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+            if (refused(bytes.size() + std::uint64_t{got})) return std::nullopt;
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        }
         if (std::ferror(file.get())) error = vbf::platform::LastError();
     }
     if (!error) return bytes;
     // Said of the file itself, or of the folder that holds it.
     Complain(who, path.u8string() == who ? ReadRefusal(error) : CannotReadFile(path.filename().u8string(), error));
     return std::nullopt;
+}
+
+std::optional<std::string> ReadHeaderFile(const std::string& who, const fs::path& path, const std::string& what) {
+    const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(who, path, [&](std::uint64_t size) {
+        return size > vbf::kLongestHeader ? std::optional<std::string>(HeaderTooLong(what)) : std::nullopt;
+    });
+    if (!bytes) return std::nullopt;
+    std::string header(bytes->begin(), bytes->end());
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (header.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) header.erase(0, kByteOrderMark.size());
+    return header;
+}
+
+std::optional<std::vector<unsigned char>> ReadBlockFile(const std::string& who, const fs::path& path,
+                                                        const std::string& what, std::uint32_t address) {
+    constexpr std::uint64_t kAddresses = std::uint64_t{1} << 32;
+    return ReadWholeFile(who, path, [&](std::uint64_t size) -> std::optional<std::string> {
+        if (size >= kAddresses) return BlockTooLarge(what);  // more than a block's length can say
+        if (address + size > kAddresses) return PastTheTop(what);
+        return std::nullopt;
+    });
 }
 
 namespace {
@@ -49,30 +88,53 @@ struct BlockFile {
 
 // What the folder holds, in the blocks' order; none when it holds anything else (said).
 struct FolderContents {
+    fs::path real;  // the folder's canonical path
     fs::path header;
     std::vector<BlockFile> blocks;
 };
 
-std::optional<FolderContents> ListFolder(const std::string& folder) {
-    static const std::regex kBlockFile("([0-9]{1,9})_([0-9A-Fa-f]{8})\\.bin");
-    FolderContents found;
-    std::map<unsigned long, BlockFile> byPlace;
+// Why `entry` of the folder whose canonical path is `real` is not read; none where it is a
+// regular file in the folder, itself or through links that stay in the folder. Nothing is
+// opened to find out: a FIFO would wait for a writer, and a device may never end.
+std::optional<std::string> NotReadable(const fs::path& real, const fs::directory_entry& entry) {
+    const std::string name = entry.path().filename().u8string();
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::u8path(folder), error)) {
+    if (entry.is_symlink(error)) {
+        const fs::path target = fs::weakly_canonical(entry.path(), error);
+        const fs::path within = target.lexically_relative(real);
+        if (!error && (within.empty() || *within.begin() == "..")) return LinkOutOfFolder(name, target.u8string());
+    }
+    const fs::file_status status = entry.status(error);  // of where the links lead
+    if (error) return CannotReadFile(name, error);
+    if (status.type() != fs::file_type::regular) return NotARegularFile(name);
+    return std::nullopt;
+}
+
+std::optional<FolderContents> ListFolder(const std::string& folder) {
+    FolderContents found;
+    std::map<std::size_t, BlockFile> byPlace;
+    std::error_code error;
+    found.real = fs::canonical(fs::u8path(folder), error);
+    fs::directory_iterator entries;
+    if (!error) entries = fs::directory_iterator(found.real, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::directory_entry& entry = *entries;
         const std::string name = entry.path().filename().u8string();
-        std::smatch match;
-        if (name == kHeaderFile) {
-            found.header = entry.path();
-        } else if (std::regex_match(name, match, kBlockFile) && entry.is_regular_file()) {
-            const unsigned long place = std::stoul(match[1].str());
-            const BlockFile block{entry.path(), static_cast<std::uint32_t>(std::stoul(match[2].str(), nullptr, 16))};
-            if (const auto [taken, added] = byPlace.emplace(place, block); !added) {
-                const std::string other = taken->second.path.filename().u8string();
-                Complain(folder, SamePlace(std::min(other, name), std::max(other, name)));
-                return std::nullopt;
-            }
-        } else {
+        const std::optional<vbf::UnpackedFolder::NamedBlock> named = vbf::UnpackedFolder::ReadBlockFileName(name);
+        if (name != kHeaderFile && !named) {
             Complain(folder, NotABlockFile(name));
+            return std::nullopt;
+        }
+        if (const std::optional<std::string> refusal = NotReadable(found.real, entry)) {
+            Complain(folder, *refusal);
+            return std::nullopt;
+        }
+        if (!named) {
+            found.header = entry.path();
+        } else if (const auto [taken, added] = byPlace.emplace(named->index, BlockFile{entry.path(), named->address});
+                   !added) {
+            const std::string other = taken->second.path.filename().u8string();
+            Complain(folder, SamePlace(std::min(other, name), std::max(other, name)));
             return std::nullopt;
         }
     }
@@ -88,39 +150,47 @@ std::optional<FolderContents> ListFolder(const std::string& folder) {
     return found;
 }
 
-// The blocks read, each within 32-bit addresses and none overlapping another.
+// The blocks read, each within 32-bit addresses and none overlapping another: by the rule of
+// the memory map, so that every folder that vbf2bin unpacks packs again (an empty block
+// overlaps nothing).
 std::optional<std::vector<vbf::BlockToPack>> ReadBlocks(const std::string& folder, const std::vector<BlockFile>& files) {
     std::vector<vbf::BlockToPack> blocks;
     for (const BlockFile& file : files) {
-        std::optional<std::vector<unsigned char>> data = ReadWholeFile(folder, file.path);
+        std::optional<std::vector<unsigned char>> data =
+            ReadBlockFile(folder, file.path, file.path.filename().u8string(), file.address);
         if (!data) return std::nullopt;
-        if (file.address + std::uint64_t{data->size()} > std::uint64_t{1} << 32) {
-            Complain(folder, PastTheTop(file.path.filename().u8string()));
-            return std::nullopt;
-        }
         blocks.push_back({file.address, std::move(*data)});
     }
-    // In address order, a block that starts before the end of the one before overlaps it.
-    std::vector<std::size_t> byAddress(blocks.size());
-    for (std::size_t i = 0; i < byAddress.size(); ++i) byAddress[i] = i;
-    std::stable_sort(byAddress.begin(), byAddress.end(),
-                     [&](std::size_t a, std::size_t b) { return blocks[a].address < blocks[b].address; });
-    for (std::size_t k = 1; k < byAddress.size(); ++k) {
-        const vbf::BlockToPack& before = blocks[byAddress[k - 1]];
-        if (blocks[byAddress[k]].address < before.address + std::uint64_t{before.data.size()}) {
-            Complain(folder, BlocksOverlap(files[byAddress[k - 1]].path.filename().u8string(),
-                                           files[byAddress[k]].path.filename().u8string()));
-            return std::nullopt;
-        }
+    std::vector<vbf::DataBlock> placed;
+    for (const vbf::BlockToPack& block : blocks) placed.push_back({block.address, nullptr, block.data.size(), nullptr});
+    const std::vector<vbf::Overlap> overlaps = vbf::FindOverlaps(placed);
+    if (!overlaps.empty()) {  // numbered from 1
+        Complain(folder, BlocksOverlap(files[overlaps.front().earlier - 1].path.filename().u8string(),
+                                       files[overlaps.front().block - 1].path.filename().u8string()));
+        return std::nullopt;
     }
     return blocks;
 }
 
+// Where the output goes when -o names none: the folder's real name with .vbf, beside the
+// folder as it was named ("ecu/" and "x/link-to-ecu" give "ecu.vbf" and "x/ecu.vbf"), or
+// beside its real path where the name is no name ("." in the folder gives "../ecu.vbf").
+std::string DefaultOutput(std::string folder, const fs::path& real) {
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    const fs::path named = fs::u8path(folder);
+    const fs::path output = fs::u8path(real.filename().u8string() + ".vbf");
+    if (named.filename().empty() || named.filename() == "." || named.filename() == "..") {
+        std::error_code error;
+        const fs::path beside = fs::proximate(real.parent_path() / output, error);
+        return (error ? real.parent_path() / output : beside).u8string();
+    }
+    return (named.parent_path() / output).u8string();
+}
+
 // The output, unless it would replace one of the inputs or a file not named with -o.
 std::optional<std::string> OutputOf(const PackOptions& options, const FolderContents& unpacked) {
-    std::string folder = options.folder;
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    const std::string output = options.output.value_or(folder + ".vbf");
+    const std::string output = options.output.value_or(DefaultOutput(options.folder, unpacked.real));
+    if (output == kToStandardOutput) return output;
     const fs::path path = fs::u8path(output);
     std::vector<fs::path> inputs = {unpacked.header};
     for (const BlockFile& block : unpacked.blocks) inputs.push_back(block.path);
@@ -139,16 +209,22 @@ std::optional<std::string> OutputOf(const PackOptions& options, const FolderCont
     return output;
 }
 
-std::error_code Write(const std::string& output, const vbf::PackedContainer& packed, std::uint64_t& size) {
-    vbf::OutputFile file;
-    if (const std::error_code error = file.Open(fs::u8path(output))) return error;
-    if (const std::error_code error = file.Write(packed.header.data(), packed.header.size())) return error;
+std::error_code Write(vbf::ByteSink& sink, const vbf::PackedContainer& packed, std::uint64_t& size) {
+    if (const std::error_code error = sink.Write(packed.header.data(), packed.header.size())) return error;
     size = packed.header.size();
     for (const std::vector<unsigned char>& block : packed.blocks) {
-        if (const std::error_code error = file.Write(block.data(), block.size())) return error;
+        if (const std::error_code error = sink.Write(block.data(), block.size())) return error;
         size += block.size();
     }
-    return file.Commit();
+    return sink.Commit();
+}
+
+// Opens `output`, standard output for "-".
+std::unique_ptr<vbf::ByteSink> OpenOutput(const std::string& output, std::error_code& error) {
+    if (output == kToStandardOutput) return std::make_unique<vbf::StreamSink>(stdout);
+    auto file = std::make_unique<vbf::OutputFile>();
+    error = file->Open(fs::u8path(output));
+    return file;
 }
 
 }  // namespace
@@ -180,7 +256,8 @@ std::optional<std::pair<std::string, std::string>> ParseSet(const std::string& a
         }
     }
     if (!vbf::PlaceableStatement(statement.first, statement.second)) {
-        ComplainOfUsage(SetNotPlaceable(argument));
+        const bool twoLines = statement.second.find_first_of("\r\n") != std::string::npos;
+        ComplainOfUsage(twoLines ? SetValueOnTwoLines(statement.first) : SetNotPlaceable(argument));
         return std::nullopt;
     }
     return statement;
@@ -210,11 +287,13 @@ bool PackAndWrite(const PackOptions& options, const vbf::PrivateKey* key, const 
     }
     for (const std::string& statement : packed.droppedSignatures) Complain(who, Warning(SignatureDropped(statement)));
     std::uint64_t size = 0;
-    if (const std::error_code error = Write(output, packed, size)) {
+    std::error_code error;
+    const std::unique_ptr<vbf::ByteSink> sink = OpenOutput(output, error);
+    if (error || (error = Write(*sink, packed, size))) {
         Complain(who, CannotWrite(output, error));
         return false;
     }
-    std::cout << Converted(who, output, size) << '\n';
+    if (output != kToStandardOutput) std::cout << Converted(who, output, size) << '\n';  // else the data is there
     return true;
 }
 
@@ -222,11 +301,11 @@ bool Repack(const PackOptions& options, const vbf::PrivateKey* key) {
     const std::string& folder = options.folder;
     const std::optional<FolderContents> unpacked = ListFolder(folder);
     if (!unpacked) return false;
-    const std::optional<std::vector<unsigned char>> header = ReadWholeFile(folder, unpacked->header);
+    std::optional<std::string> header = ReadHeaderFile(folder, unpacked->header, kHeaderFile);
     std::optional<std::vector<vbf::BlockToPack>> blocks = ReadBlocks(folder, unpacked->blocks);
     if (!header || !blocks) return false;
     const std::optional<std::string> output = OutputOf(options, *unpacked);
     if (!output) return false;
-    std::optional<std::string> text = WithSets(options, folder, kHeaderFile, std::string(header->begin(), header->end()));
+    std::optional<std::string> text = WithSets(options, folder, kHeaderFile, std::move(*header));
     return text && PackAndWrite(options, key, folder, kHeaderFile, std::move(*text), std::move(*blocks), *output);
 }

@@ -3,6 +3,7 @@
 // perhaps edited since, or packed from a header and data files (PackFromFiles.h).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@
 #include "vbf/format/ContainerPacker.h"
 #include "vbf/format/Signature.h"
 
+// The output that -o names to write to standard output.
+inline constexpr char kToStandardOutput[] = "-";
+
 // --block ADDRESS:FILE
 struct BlockArgument {
     std::uint32_t address;
@@ -20,7 +24,8 @@ struct BlockArgument {
 
 struct PackOptions {
     std::string folder;                 // UTF-8
-    std::optional<std::string> output;  // -o; by default the folder's name with .vbf
+    std::optional<std::string> output;  // -o, "-" for standard output; by default the folder's real name with
+                                        // .vbf, beside it
     bool dropSignature = false;         // the signature statements go when the signed data changed
     std::optional<std::string> privateKey;  // PEM file that signs anew
     std::string signAs = "sw_signature_dev";  // the statement that takes the new signature
@@ -46,8 +51,22 @@ bool Repack(const PackOptions& options, const vbf::PrivateKey* key);
 
 // What both ways of packing share. Messages are said as of `who`, the header's refusals as of
 // `headerName` within it (empty: `who` is the header's file).
-// The bytes of `path`; none when it cannot be read (said).
-std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, const std::filesystem::path& path);
+// Why a file of `size` bytes, or of at least that many, is refused; none where it is not.
+using SizeRule = std::function<std::optional<std::string>(std::uint64_t size)>;
+// The bytes of `path`; none when it cannot be read, or `refusal` refuses its size (said). A
+// regular file is refused by its size before it is read, anything else as it passes it.
+std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, const std::filesystem::path& path,
+                                                        const SizeRule& refusal = {});
+// A header's text, `path`, at most as long as vbf2bin reads a header, without the byte order
+// mark that an editor may put before it; none when it is not that (said, the file named as
+// `what`).
+std::optional<std::string> ReadHeaderFile(const std::string& who, const std::filesystem::path& path,
+                                          const std::string& what);
+// The data of a block at `address`, `path`: within 32-bit addresses and shorter than 4 GiB,
+// refused by its size before it is read; none when it is not that (said, the file named as
+// `what`).
+std::optional<std::vector<unsigned char>> ReadBlockFile(const std::string& who, const std::filesystem::path& path,
+                                                        const std::string& what, std::uint32_t address);
 // `header` with the --set statements in it; none where it does not close (said).
 std::optional<std::string> WithSets(const PackOptions& options, const std::string& who, const std::string& headerName,
                                     std::string header);

@@ -6,7 +6,9 @@ them, and VBF files.
 Usage: test_vbfpack.py VBF2BIN VBFPACK [EMULATOR...] [-- unittest options]
 (with an emulator, Wine, the Windows programs are run under it)"""
 import lzma
+import os
 import re
+import resource
 import shutil
 import struct
 import subprocess
@@ -19,6 +21,7 @@ import support
 import vbfgen
 
 VBF2BIN = VBFPACK = None  # the commands, from the command line
+EMULATED = False  # the programs run under an emulator (Wine): no FIFOs, links or limits of this system
 
 BLOCKS = [(0x80000000, bytes(range(256)) * 40), (0x80010000, b"calibration " * 30 + b"\xFF" * 700)]
 TABLE_AT = 0x80FF0000
@@ -129,6 +132,13 @@ class RoundTripTest(PackTest):
                 self.assertIn("root hash: ok", out)
                 self.assertEqual(self.pack(self.unpack("ecu.vbf"), "-o", "again.vbf"), "")
                 self.assertEqual((self.dir / "again.vbf").read_bytes(), content)
+
+    def test_an_empty_block_inside_another_packs_again(self):
+        """An empty block overlaps nothing, wherever it lies: what vbf2bin unpacks packs again."""
+        blocks = [(0x80000000, bytes(range(256))), (0x80000010, b""), (0x80000100, b"after")]
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(blocks))
+        self.assertEqual(self.pack(self.unpack("ecu.vbf"), "-o", "again.vbf"), "")
+        self.assertEqual((self.dir / "again.vbf").read_bytes(), vbfgen.vbf(blocks))
 
     def test_a_signature_still_verifies_after_an_unchanged_repack(self):
         keys = self.dir / "keys"
@@ -247,7 +257,9 @@ class SetTest(PackTest):
         for argument, said in (("sw_version", "--set takes NAME=VALUE, not sw_version"),
                                ("file_checksum=0x1", "--set cannot set file_checksum, which vbfpack writes"),
                                ("erase=1; x=2", "--set erase=1; x=2 cannot stand in a header as one statement"),
-                               ("a b=1", "--set a b=1 cannot stand"), ("note=// x", "--set note=// x cannot stand")):
+                               ("a b=1", "--set a b=1 cannot stand"), ("note=// x", "--set note=// x cannot stand"),
+                               ('sw_version="2.0\nbeta"', "--set sw_version=...: a value stands on one line"),
+                               ("sw_version=2\r", "--set sw_version=...: a value stands on one line")):
             with self.subTest(argument):
                 status, out, err = self.run_command(VBFPACK, "-o", "x.vbf", "--set", argument, "ecu")
                 self.assertEqual((status, out), (2, ""))
@@ -507,6 +519,9 @@ class RefusalTest(PackTest):
             ("a stray file", lambda folder: (folder / "notes.txt").write_text("x"), "notes.txt is neither"),
             ("one place twice", rename("02_80010000.bin", "01_80020000.bin"),
              "01_80000000.bin and 01_80020000.bin take the same place"),
+            *((f"place {place}", rename("02_80010000.bin", f"{place}_80010000.bin"),
+               f"{place}_80010000.bin is neither header.txt nor a block's file")
+              for place in ("00", "1", "001", "002")),
             ("no header", lambda folder: (folder / "header.txt").unlink(), "no header.txt in it"),
             ("no block", lambda folder: [p.unlink() for p in folder.glob("0*.bin")], "no block's file in it"),
             ("no vbf in the header", header(b"vbf_version", b"version"), 'header.txt: the header does not hold "vbf"'),
@@ -541,6 +556,151 @@ class RefusalTest(PackTest):
         self.assertEqual(self.run_command(VBFPACK)[0], 2)
 
 
+def limited_memory():
+    """A preexec_fn that keeps the program below 1 GiB of address space, so that a file read
+    whole where it should not be fails the test instead of filling the machine's memory."""
+    resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+
+class FolderFilesTest(PackTest):
+    """What vbfpack reads of a folder: its own regular files, header.txt no longer than a header
+    may be, no block's file of 4 GiB or more; each refused before it is read, named."""
+    def setUp(self):
+        super().setUp()
+        if EMULATED:
+            self.skipTest("FIFOs, links and limits of this system do not reach the emulated program")
+        self.unlimited = support.why_memory_limits_cannot_be_tested(VBFPACK[-1])
+
+    def run_limited(self, *args, endless=False):
+        """Runs vbfpack, its memory limited where it can be; `endless`: an input that is read
+        whole would fill the memory, and is not given where the memory cannot be limited."""
+        if endless and self.unlimited:
+            self.skipTest(self.unlimited)
+        done = subprocess.run([*VBFPACK, *args], cwd=self.dir, capture_output=True, timeout=30,
+                              preexec_fn=None if self.unlimited else limited_memory)
+        return done.returncode, done.stdout.decode(), done.stderr.decode()
+
+    def test_each_file_that_is_not_read_is_refused_by_name(self):
+        """(case, change to the unpacked folder, what stderr says after "vbfpack: ecu: ", whether
+        the file would be endless if read)"""
+        def replace(name, make):
+            def change(folder):
+                (folder / name).unlink()
+                make(folder / name)
+            return change
+
+        outside = self.dir / "outside.bin"
+        cases = [
+            ("a FIFO for the header", replace("header.txt", os.mkfifo), "header.txt is not a regular file", False),
+            ("a FIFO for a block", replace("02_80010000.bin", os.mkfifo), "02_80010000.bin is not a regular file",
+             False),
+            ("the header linked to /dev/zero", replace("header.txt", lambda p: p.symlink_to("/dev/zero")),
+             "header.txt is a link out of the folder, to /dev/zero;", True),
+            ("a block linked out of the folder", replace("02_80010000.bin", lambda p: p.symlink_to("../outside.bin")),
+             f"02_80010000.bin is a link out of the folder, to {outside.resolve()};", False),
+            ("a header longer than 4 MiB", lambda folder: (folder / "header.txt").write_bytes(
+                (folder / "header.txt").read_bytes() + b" " * (4 << 20)),
+             "header.txt is longer than 4 MiB, more than a header may be", False),
+            ("a block's file of 4 GiB", lambda folder: os.truncate(folder / "02_80010000.bin", 4 << 30),
+             "02_80010000.bin holds 4 GiB or more, more than a block can hold", True),
+        ]
+        outside.write_bytes(b"outside")
+        for case, change, said, endless in cases:
+            with self.subTest(case):
+                if (self.dir / "ecu").exists():
+                    shutil.rmtree(self.dir / "ecu")
+                (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+                change(self.unpack("ecu.vbf"))
+                status, out, err = self.run_limited("-o", "out.vbf", "ecu", endless=endless)
+                self.assertEqual((status, out), (1, ""), err)
+                self.assertTrue(err.startswith(f"vbfpack: ecu: {said}"), err)
+                self.assertFalse((self.dir / "out.vbf").exists())
+
+    def test_a_link_that_stays_in_the_folder_is_read(self):
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+        folder = self.unpack("ecu.vbf")
+        (folder / "03_80020000.bin").symlink_to("../ecu/02_80010000.bin")
+        status, out, err = self.run_limited("-o", "out.vbf", "ecu")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(support.blocks_of((self.dir / "out.vbf").read_bytes())[2], (0x80020000, BLOCKS[1][1]))
+
+    def test_header_and_block_files_given_are_bounded_as_in_a_folder(self):
+        """--header may be a pipe, and is read up to the header's limit; a --block file of
+        4 GiB is refused by its size."""
+        (self.dir / "header.txt").write_bytes(HEADER)
+        (self.dir / "first.bin").write_bytes(FIRST)
+        with open(self.dir / "big.bin", "wb") as big:
+            big.truncate(4 << 30)  # sparse: it takes no room on the disk
+        for header, block, said in (("/dev/zero", "first.bin", "/dev/zero: the header is longer than 4 MiB"),
+                                    ("header.txt", "big.bin", "big.bin: its data holds 4 GiB or more")):
+            with self.subTest(header=header, block=block):
+                status, out, err = self.run_limited("--header", header, "--block", f"0:{block}", "-o", "out.vbf",
+                                                    endless=True)
+                self.assertEqual((status, out), (1, ""), err)
+                self.assertTrue(err.startswith(f"vbfpack: {said}"), err)
+                self.assertFalse((self.dir / "out.vbf").exists())
+        reading, writing = os.pipe()
+        os.write(writing, HEADER)
+        os.close(writing)
+        try:
+            done = subprocess.run([*VBFPACK, "--header", f"/dev/fd/{reading}", "--block", "0:first.bin", "-o",
+                                   "out.vbf"], cwd=self.dir, capture_output=True, timeout=30, pass_fds=[reading])
+        finally:
+            os.close(reading)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+
+
+class OutputTest(PackTest):
+    def test_the_default_output_lies_beside_the_folder_named_as_the_folder_really_is(self):
+        """(where vbfpack runs, the folder as given, where the output is said to be)"""
+        cases = [("ecu", ".", "../ecu.vbf"), (".", "ecu/", "ecu.vbf"), ("ecu", "../ecu", "../ecu.vbf")]
+        if not EMULATED:
+            cases.append((".", "x/link", "x/ecu.vbf"))
+        for where, folder, said in cases:
+            with self.subTest(where=where, folder=folder):
+                self.setUp()
+                (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+                unpacked = self.unpack("ecu.vbf")
+                (self.dir / "ecu.vbf").unlink()
+                (self.dir / "x").mkdir()
+                if not EMULATED:
+                    (self.dir / "x" / "link").symlink_to("../ecu")
+                before = sorted(p.name for p in unpacked.iterdir())
+                done = subprocess.run([*VBFPACK, folder], cwd=self.dir / where, capture_output=True, timeout=120)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                output = self.dir / where / said
+                self.assertEqual(done.stdout.decode().replace("\r\n", "\n").replace("\\", "/"),
+                                 f"{folder} -> {said} ({output.stat().st_size} bytes)\n")
+                self.assertEqual(output.read_bytes(), vbfgen.vbf(BLOCKS))
+                self.assertEqual(sorted(p.name for p in unpacked.iterdir()), before)
+
+    def test_dash_writes_to_standard_output_and_nothing_else(self):
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+        self.unpack("ecu.vbf")
+        (self.dir / "header.txt").write_bytes(HEADER)
+        (self.dir / "first.bin").write_bytes(FIRST)
+        for way, expected in ((["ecu"], vbfgen.vbf(BLOCKS)),
+                              (["--header", "header.txt", "--block", "0x80000000:first.bin"], None)):
+            with self.subTest(way[0]):
+                done = subprocess.run([*VBFPACK, "-o", "-", *way], cwd=self.dir, capture_output=True, timeout=120)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertFalse((self.dir / "-").exists())
+                self.assertEqual(support.blocks_of(done.stdout)[0][0], 0x80000000)
+                if expected:
+                    self.assertEqual(done.stdout, expected)
+
+    def test_a_byte_order_mark_before_the_header_is_left_out(self):
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+        header = self.unpack("ecu.vbf") / "header.txt"
+        header.write_bytes(b"\xEF\xBB\xBF" + header.read_bytes())
+        (self.dir / "first.bin").write_bytes(FIRST)
+        for way in (["ecu"], ["--header", "ecu/header.txt", "--block", "0x80000000:first.bin"]):
+            with self.subTest(way[0]):
+                status, out, err = self.run_command(VBFPACK, "-o", "out.vbf", *way)
+                self.assertEqual((status, err), (0, ""))
+                self.assertTrue((self.dir / "out.vbf").read_bytes().startswith(b"vbf_version"))
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 3:
         sys.exit(__doc__)
@@ -549,4 +709,5 @@ if __name__ == "__main__":
     options = rest[len(emulator) + 1:] if "--" in rest else []
     VBF2BIN = [*emulator, str(Path(vbf2bin).resolve())]
     VBFPACK = [*emulator, str(Path(vbfpack).resolve())]
+    EMULATED = bool(emulator)
     unittest.main(argv=[sys.argv[0], *options])

@@ -12,6 +12,7 @@
 #include "vbf/platform/FileSystem.h"
 #include "vbf/writers/PlacingHandler.h"
 #include "vbf/writers/PositionedImage.h"
+#include "vbf/writers/UnpackedFolder.h"
 
 namespace {
 
@@ -159,3 +160,23 @@ TEST(Extents, KeepEveryBlockOfAFileReadOnce) {
 }
 
 }  // namespace
+
+// A block's file name reads back as the block it was written for, and no other spelling of
+// it reads at all: vbfpack packs by these names.
+TEST(UnpackedFolderNames, ReadBackOnlyAsWritten) {
+    for (const std::size_t index : std::vector<std::size_t>{0, 8, 98, 99, 12344}) {
+        const std::string name = vbf::UnpackedFolder::BlockFileName(index, 0x8000ABCD);
+        const auto named = vbf::UnpackedFolder::ReadBlockFileName(name);
+        ASSERT_TRUE(named) << name;
+        EXPECT_EQ(named->index, index) << name;
+        EXPECT_EQ(named->address, 0x8000ABCDu) << name;
+    }
+    EXPECT_EQ(vbf::UnpackedFolder::BlockFileName(99, 0x1F), "100_0000001F.bin");
+    EXPECT_TRUE(vbf::UnpackedFolder::ReadBlockFileName("01_8000abcd.bin"));  // hex of either case
+    for (const char* name : {"00_80000000.bin", "1_80000000.bin", "001_80000000.bin", "0100_80000000.bin",
+                             "01_8000000.bin", "01_800000000.bin", "01_8000000G.bin", "01_80000000.BIN",
+                             "+1_80000000.bin", "01_+8000000.bin", "_80000000.bin",
+                             "99999999999999999999999_00000000.bin"}) {
+        EXPECT_FALSE(vbf::UnpackedFolder::ReadBlockFileName(name)) << name;
+    }
+}

@@ -64,7 +64,10 @@ std::optional<std::string> SetStatement(std::string_view header, std::string_vie
 
 bool PlaceableStatement(std::string_view name, std::string_view value) {
     const auto wordByte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-    if (name.empty() || !std::all_of(name.begin(), name.end(), wordByte) || value.empty()) return false;
+    if (name.empty() || !std::all_of(name.begin(), name.end(), wordByte) || value.empty() ||
+        value.find_first_of("\r\n") != std::string_view::npos) {
+        return false;
+    }
     const std::string probe = "header { " + std::string(name) + " = " + std::string(value) + "; }";
     const Scanned scanned = Scan(probe);
     return scanned.close == probe.size() - 1 && scanned.statements.size() == 1 &&

@@ -15,7 +15,9 @@ std::optional<std::string> SetStatement(std::string_view header, std::string_vie
 
 // Whether "name = value;" reads back as one statement of that name with that value, so that
 // setting it cannot break the header: the name a word of letters, digits and "_", the value
-// anything a header holds (quoted strings, lists in braces) without a ";" or brace of its own.
+// anything a header holds (quoted strings, lists in braces) on one line, without a ";" or
+// brace of its own. A line end (CR or LF) never stands in a value: a statement set is one
+// line of the header.
 bool PlaceableStatement(std::string_view name, std::string_view value);
 
 // The header without its statements of `name`; a statement alone on its line goes with the

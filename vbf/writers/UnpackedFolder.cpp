@@ -1,5 +1,6 @@
 #include "vbf/writers/UnpackedFolder.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "vbf/writers/OutputFile.h"
@@ -11,6 +12,24 @@ namespace vbf {
 namespace {
 
 constexpr int kNameAttempts = 16;
+constexpr std::string_view kBlockFileEnding = ".bin";
+constexpr std::size_t kAddressDigits = 8;
+
+// A block's place (from 1) as its file's name writes it: at least two digits.
+std::string PlaceText(std::size_t place) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02zu", place);
+    return text;
+}
+
+// The whole of `text` read as a number in `base`; none where anything else is in it.
+template <typename Number>
+std::optional<Number> ReadWhole(std::string_view text, int base) {
+    Number number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number, base);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
 
 }  // namespace
 
@@ -25,9 +44,25 @@ UnpackedFolder::~UnpackedFolder() {
 }
 
 std::string UnpackedFolder::BlockFileName(std::size_t index, std::uint32_t address) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%02zu_%08X.bin", index + 1, static_cast<unsigned>(address));
-    return name;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(address));
+    return PlaceText(index + 1) + "_" + hex + std::string(kBlockFileEnding);
+}
+
+std::optional<UnpackedFolder::NamedBlock> UnpackedFolder::ReadBlockFileName(std::string_view name) {
+    const std::size_t underscore = name.find('_');
+    if (underscore == std::string_view::npos ||
+        name.size() != underscore + 1 + kAddressDigits + kBlockFileEnding.size() ||
+        name.substr(name.size() - kBlockFileEnding.size()) != kBlockFileEnding) {
+        return std::nullopt;
+    }
+    const std::string_view placeText = name.substr(0, underscore);
+    const std::optional<std::size_t> place = ReadWhole<std::size_t>(placeText, 10);
+    const std::optional<std::uint32_t> address =
+        ReadWhole<std::uint32_t>(name.substr(underscore + 1, kAddressDigits), 16);
+    // Only the spelling written: "1" and "001" are not place 01.
+    if (!place || *place == 0 || PlaceText(*place) != placeText || !address) return std::nullopt;
+    return NamedBlock{*place - 1, *address};
 }
 
 void UnpackedFolder::HeaderEnds(std::string_view header, const DataFormat*) {

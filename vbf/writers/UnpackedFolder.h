@@ -1,14 +1,16 @@
 #pragma once
 // A container unpacked into a folder of its own, for editing and packing again: header.txt,
 // the header exactly as the file has it, and one file per block in file order, its data
-// decoded, named "NN_AAAAAAAA.bin" (NN the block's place from 01, AAAAAAAA its address in
-// upper-case hex). The folder is written under a temporary name beside its target and takes
-// the target's name whole, only where nothing has that name yet: unpacking again never
-// touches edits made to an earlier unpacking.
+// decoded, named "NN_AAAAAAAA.bin" (NN the block's place: 01 to 99, then 100 on without a
+// leading zero; AAAAAAAA its address in upper-case hex). The folder is written under a
+// temporary name beside its target and takes the target's name whole, only where nothing has
+// that name yet: unpacking again never touches edits made to an earlier unpacking.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "vbf/format/ContainerReader.h"
@@ -38,6 +40,14 @@ public:
 
     // The name of the file of the block at `index` (from 0) and `address`.
     static std::string BlockFileName(std::size_t index, std::uint32_t address);
+    // What a block's file name says, read back: the block's index and address.
+    struct NamedBlock {
+        std::size_t index;
+        std::uint32_t address;
+    };
+    // None for any name that BlockFileName does not write; the address's hex digits may be
+    // of either case.
+    static std::optional<NamedBlock> ReadBlockFileName(std::string_view name);
 
 private:
     // Writes `name` in the temporary folder, made on first use; keeps the first failure.
