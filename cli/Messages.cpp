@@ -518,6 +518,9 @@ std::string PackRefusal(vbf::PackProblem problem, const std::string& header) {
     case vbf::PackProblem::TableOverlapsData:
         return "the verification table made anew would reach into another block or past address 0xFFFFFFFF";
     case vbf::PackProblem::BlockTooLarge: return "a block's stored data would pass 4 GiB, more than a block can hold";
+    case vbf::PackProblem::EncodingFailed:
+        return "a block compressed here does not decode to its data again (a fault of the encoder)";
+    case vbf::PackProblem::HeaderTooLong: return in + "the header would be longer than 4 MiB, more than a reader takes";
     case vbf::PackProblem::SignatureWouldBreak:
         return "the signed data changed, and the file's signatures would no longer verify; --private-key signs "
                "it anew, --drop-signature writes it without them";

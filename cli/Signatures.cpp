@@ -9,6 +9,7 @@
 
 #include "cli/Messages.h"
 #include "vbf/format/HeaderFields.h"
+#include "vbf/format/HexValue.h"
 #include "vbf/format/Verification.h"
 
 std::optional<std::vector<NamedKey>> LoadKeys(const std::vector<std::string>& files) {
@@ -43,7 +44,7 @@ std::vector<SignatureVerdict> CheckSignatures(const vbf::ContainerRead& stream, 
         const std::optional<std::string> value = vbf::FindHeaderField(stream.header, statement);
         if (!value) continue;
         SignatureVerdict verdict{statement};
-        if (const auto signature = vbf::ReadSignature(*value)) {
+        if (const auto signature = vbf::ReadHexValue(*value)) {
             verdict.readable = true;
             for (const NamedKey& key : keys) {
                 if (!message.empty() && key.key->Verifies(message, *signature)) {

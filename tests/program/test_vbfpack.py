@@ -6,6 +6,7 @@ them, and VBF files.
 Usage: test_vbfpack.py VBF2BIN VBFPACK [EMULATOR...] [-- unittest options]
 (with an emulator, Wine, the Windows programs are run under it)"""
 import lzma
+import re
 import shutil
 import struct
 import subprocess
@@ -25,6 +26,29 @@ TABLE_AT = 0x80FF0000
 
 def lzma_alone(data):
     return lzma.compress(data, format=lzma.FORMAT_ALONE)
+
+
+def spelled(digits, spelling):
+    """Hex digits in one of the spellings headers use."""
+    half = len(digits) // 2
+    return {"bare 0x": f"0x{digits}", "bare": digits, "quoted": f'"{digits}"', "quoted 0x": f'"0x{digits}"',
+            "lower case": f"0x{digits.lower()}", "list": f'{{ "{digits[:half]}", "{digits[half:]}" }}'}[spelling]
+
+
+SPELLINGS = ["bare 0x", "bare", "quoted", "quoted 0x", "lower case", "list"]
+
+
+def spelled_vbf(spelling, signature="ABCD"):
+    """A signed file whose root hash, signature, table length and file_checksum are written in
+    `spelling`, the table's length and file_checksum as real files write them (0x and 8 digits)."""
+    table = support.verification_table(BLOCKS)
+    content = support.signed_vbf(BLOCKS, TABLE_AT, fields=[("sw_signature_dev", spelled(signature, spelling))], statements={
+        "verification_block_root_hash": spelled(support.root_hash(TABLE_AT, table), spelling),
+        "verification_block_length": f"0x{len(table):08X}"})
+    if spelling == "lower case":
+        at = content.index(b"file_checksum = ") + len(b"file_checksum = ")
+        content = content[:at] + content[at:at + 10].lower() + content[at + 10:]
+    return content
 
 
 class PackTest(unittest.TestCase):
@@ -92,6 +116,20 @@ class RoundTripTest(PackTest):
                 self.assertEqual((status, err), (0, ""), out)
                 self.assertEqual(self.block_files(self.unpack("again.vbf")), self.block_files(folder))
 
+    def test_every_spelling_of_a_signed_file_packs_again_byte_for_byte(self):
+        """Root hash, signature, table length and file_checksum in each spelling headers use:
+        vbf2bin finds every check holding, and an unchanged repack is the original."""
+        for spelling in SPELLINGS:
+            with self.subTest(spelling):
+                self.setUp()
+                content = spelled_vbf(spelling)
+                (self.dir / "ecu.vbf").write_bytes(content)
+                status, out, err = self.run_command(VBF2BIN, "--info", "ecu.vbf")
+                self.assertEqual((status, err), (0, ""), out)
+                self.assertIn("root hash: ok", out)
+                self.assertEqual(self.pack(self.unpack("ecu.vbf"), "-o", "again.vbf"), "")
+                self.assertEqual((self.dir / "again.vbf").read_bytes(), content)
+
     def test_a_signature_still_verifies_after_an_unchanged_repack(self):
         keys = self.dir / "keys"
         keys.mkdir()
@@ -144,6 +182,25 @@ class EditTest(PackTest):
         self.assertNotIn(b"sw_signature", edited[:edited.index(b"\n}")])
         status, out, err = self.run_command(VBF2BIN, "-f", "bin", "edited.vbf")
         self.assertEqual((status, err), (0, ""))
+
+    def test_a_signature_stays_only_over_the_root_hash_written(self):
+        """A table block edited to match the edited data is a new signed message: the
+        signature is not kept for it. The same header and data packed from files are the same
+        message: the signature is kept, and the file is the original."""
+        signed = support.signed_vbf(BLOCKS, TABLE_AT, fields=[("sw_signature_dev", "0xABCD")])
+        folder = self.edit_one_byte(signed)
+        edited = [(0x80000000, (folder / "01_80000000.bin").read_bytes()),
+                  (0x80010000, (folder / "02_80010000.bin").read_bytes())]
+        (folder / "03_80FF0000.bin").write_bytes(support.verification_table(edited))
+        status, out, err = self.run_command(VBFPACK, "-o", "edited.vbf", "ecu")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("vbfpack: ecu: the signed data changed", err)
+        self.assertFalse((self.dir / "edited.vbf").exists())
+
+        (self.dir / "header.txt").write_bytes(signed[:signed.index(b"\n}") + 2])
+        status, out, err = self.run_command(VBFPACK, "--header", "header.txt", "--from", "ecu.vbf", "-o", "same.vbf")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((self.dir / "same.vbf").read_bytes(), signed)
 
     def test_a_table_that_grows_into_the_next_block_is_refused(self):
         """A block added makes the table 40 bytes longer, into the block that follows it."""
@@ -239,6 +296,29 @@ class SignTest(PackTest):
                 subprocess.run(["openssl", "dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt",
                                 "rsa_pss_saltlen:32", "-verify", self.keys / "key.pem", "-signature",
                                 self.dir / "signature", self.dir / "message"], check=True, capture_output=True)
+
+    def test_signing_anew_keeps_each_spelling(self):
+        """The new signature and root hash take the spelling the file had."""
+        shape = lambda value: re.sub("[0-9A-Fa-f]", "h", re.sub("0[xX]", "P", value))
+        case = lambda value: "lower" if re.search("[a-f]", value) else "upper" if re.search("[A-F]", value) else None
+        for spelling in SPELLINGS:
+            with self.subTest(spelling):
+                self.setUp()
+                original = spelled_vbf(spelling, signature="AB" * 256)
+                folder = self.edit_one_byte(original)
+                self.assertEqual(self.pack(folder, "-o", "signed.vbf", "--private-key", str(self.keys / "pkcs8.key")), "")
+                signed = (self.dir / "signed.vbf").read_bytes()
+                status, out, err = self.run_command(VBF2BIN, "--public-key", str(self.keys / "key.pem"), "--info",
+                                                    "signed.vbf")
+                self.assertEqual((status, err), (0, ""), out)
+                self.assertIn("signature sw_signature_dev: ok", out)
+                values = lambda content: {line.split(b"=")[0].strip(): line.split(b"=", 1)[1].strip().decode()
+                                          for line in content[:content.index(b"\n}")].splitlines() if b"=" in line}
+                before, after = values(original), values(signed)
+                for statement in (b"sw_signature_dev", b"verification_block_root_hash", b"file_checksum"):
+                    self.assertNotEqual(after[statement], before[statement])
+                    self.assertEqual(shape(after[statement]), shape(before[statement]), statement)
+                    self.assertIn(case(after[statement]), (case(before[statement]), None), statement)
 
     def test_the_output_is_never_the_key(self):
         self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT))

@@ -13,6 +13,7 @@
 #include "vbf/format/Checksums.h"
 #include "vbf/format/DataFormat.h"
 #include "vbf/format/ContainerPacker.h"
+#include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderEdit.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/Sha256.h"
@@ -203,6 +204,22 @@ TEST(PackContainerTest, RemakesTheTableAsTheHeaderWroteIt) {
                              "\tverification_block_root_hash = " + rootHex + ";\n\tfile_checksum = " + checksumText + ";\n}");
     table.insert(table.end(), {0xEE, 0xEE});
     EXPECT_EQ(std::vector<unsigned char>(stored.begin() + 8, stored.end() - 2), table);
+}
+
+// A header that the statements written make longer than a reader takes is refused, not written
+// into a file that nothing reads; one of just the length a reader takes is written.
+TEST(PackContainerTest, RefusesAHeaderThatGrowsPastWhatAReaderTakes) {
+    const std::string added = "  file_checksum = 0x00000000;\n";
+    const std::string frame = "vbf;\nheader {\n  a = \"\";\n}";
+    for (const std::size_t length : {vbf::kLongestHeader, vbf::kLongestHeader + 1}) {
+        const std::string header = "vbf;\nheader {\n  a = \"" + std::string(length - frame.size() - added.size(), 'x') +
+                                   "\";\n}";
+        const vbf::PackedContainer packed = vbf::PackContainer(header, {{0x1000, {1, 2, 3}}}, vbf::SignaturePolicy{});
+        EXPECT_EQ(packed.header.size(), length);
+        const bool fits = length <= vbf::kLongestHeader;
+        EXPECT_EQ(packed.problem, fits ? vbf::PackProblem::None : vbf::PackProblem::HeaderTooLong) << length;
+        EXPECT_EQ(packed.blocks.empty(), !fits);
+    }
 }
 
 TEST(FindHeaderFieldsTest, EveryStatementInOrderAndNoOther) {

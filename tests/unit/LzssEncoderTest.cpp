@@ -114,6 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"OneByte", {0x5A}},
         // From the first byte on, copies of the zeros that fill the ring before the data.
         RoundTripCase{"ZerosThatTheRingHoldsAtTheStart", Bytes(1500, 0x00)},
+        // The data overwrites all but 16 of the ring's starting zeros; a copy of the 17 zeros
+        // from them would reach one byte into the data.
+        RoundTripCase{"ZerosOneMoreThanTheRingStillHolds", [] {
+                          Bytes bytes(1008 + 17, 0x00);
+                          for (std::size_t i = 0; i < 1008; ++i) bytes[i] = static_cast<unsigned char>(1 + i % 255);
+                          return bytes;
+                      }()},
         RoundTripCase{"LongRunsOfFF", [] {
                           Bytes bytes(70000, 0xFF);
                           bytes[30000] = 0x00;

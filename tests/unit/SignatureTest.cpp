@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vbf/format/HexValue.h"
 #include "vbf/format/Signature.h"
 #include "vbf/format/Verification.h"
 
@@ -56,7 +57,7 @@ std::unique_ptr<vbf::PublicKey> Key(const char* pem) {
 }
 
 TEST(SignatureTest, VerifiesWithItsKeyOnly) {
-    const std::vector<unsigned char> signature = *vbf::ReadSignature(std::string("\"") + kSignature + "\"");
+    const std::vector<unsigned char> signature = *vbf::ReadHexValue(kSignature);
     ASSERT_EQ(signature.size(), 256u);
     const std::unique_ptr<vbf::PublicKey> key = Key(kKey);
     ASSERT_TRUE(key);
@@ -78,18 +79,6 @@ TEST(SignatureTest, OnlyAnRsaKeyInPemIsAKey) {
     EXPECT_EQ(why, "not an RSA key");
     EXPECT_FALSE(vbf::PublicKey::FromPem("-----BEGIN PUBLIC KEY-----\nnot base64\n-----END PUBLIC KEY-----\n", why));
     EXPECT_FALSE(vbf::PublicKey::FromPem("", why));
-}
-
-// A signature statement is hex digits: bare, in one string, or in a list of strings.
-TEST(SignatureTest, StatementValues) {
-    using Bytes = std::vector<unsigned char>;
-    EXPECT_EQ(vbf::ReadSignature("\"0A1b\""), (Bytes{0x0A, 0x1B}));
-    EXPECT_EQ(vbf::ReadSignature("{ \"0A\", \"1B\" }"), (Bytes{0x0A, 0x1B}));
-    EXPECT_EQ(vbf::ReadSignature("0x0A1B"), (Bytes{0x0A, 0x1B}));
-    EXPECT_EQ(vbf::ReadSignature("0A1B"), (Bytes{0x0A, 0x1B}));
-    for (const char* bad : {"\"0A1\"", "\"0G\"", "{ \"0A\" x }", "\"0A", "\"\""}) {
-        EXPECT_FALSE(vbf::ReadSignature(bad)) << bad;
-    }
 }
 
 }  // namespace

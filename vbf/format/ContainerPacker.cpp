@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <variant>
 
+#include "vbf/codecs/Decoders.h"
 #include "vbf/codecs/Encoders.h"
 #include "vbf/format/Checksums.h"
 #include "vbf/format/Container.h"
+#include "vbf/format/ContainerReader.h"
 #include "vbf/format/DataFormat.h"
 #include "vbf/format/HeaderEdit.h"
 #include "vbf/format/HeaderFields.h"
+#include "vbf/format/HexValue.h"
 
 namespace vbf {
 
@@ -19,45 +24,47 @@ void PutBE32(std::vector<unsigned char>& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
 }
 
-std::string HexNumber(std::uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-    return text;
-}
-
-// A number written as `old` writes its own: hexadecimal after 0x, decimal otherwise.
-std::string LikeWritten(std::uint32_t value, const std::optional<std::string>& old) {
-    const bool hex = old && old->size() > 2 && (*old)[0] == '0' && ((*old)[1] == 'x' || (*old)[1] == 'X');
-    return hex ? HexNumber(value, 0) : std::to_string(value);
-}
-
-// A digest as `old` writes one: in double quotes unless it stands bare.
-std::string DigestLikeWritten(const Sha256Digest& digest, const std::optional<std::string>& old) {
-    const bool bare = old && !old->empty() && old->front() != '"';
-    return bare ? DigestHex(digest) : "\"" + DigestHex(digest) + "\"";
-}
-
-std::string Hex(const std::vector<unsigned char>& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
-}
-
 Sha256Digest DigestOf(const std::vector<unsigned char>& data) {
     Sha256 hash;
     hash.Update(data.data(), data.size());
     return hash.Finish();
 }
 
-// The block as the container stores it; none where its stored data would pass the 32 bits of
-// its length.
-std::optional<std::vector<unsigned char>> Stored(Compression compression, const BlockToPack& block) {
+// Takes decoded data as it comes and tells whether it is `expected`, whole.
+class ComparingSink final : public DecodedSink {
+public:
+    explicit ComparingSink(const std::vector<unsigned char>& expected) : expected_(expected) {}
+    Status Decoded(const unsigned char* data, std::size_t length) override {
+        if (length > expected_.size() - compared_ ||
+            !std::equal(data, data + length, expected_.begin() + static_cast<std::ptrdiff_t>(compared_))) {
+            return Status::CorruptCompressedData;
+        }
+        compared_ += length;
+        return Status::Ok;
+    }
+    bool Whole() const { return compared_ == expected_.size(); }
+
+private:
+    const std::vector<unsigned char>& expected_;
+    std::size_t compared_ = 0;
+};
+
+// Whether `encoded` decodes to `data`: an encoder's fault must refuse the file, not write a
+// block that fails its own trailer.
+bool DecodesTo(Compression compression, const std::vector<unsigned char>& encoded, const std::vector<unsigned char>& data) {
+    ComparingSink sink(data);
+    const std::unique_ptr<BlockDecoder> decoder = MakeDecoder(compression, sink, UINT64_MAX);
+    if (!decoder) return encoded == data;
+    decoder->Start();
+    return decoder->Feed(encoded.data(), encoded.size()) == Status::Ok && decoder->Finish() == Status::Ok &&
+           sink.Whole();
+}
+
+// The block as the container stores it, or why it cannot be stored.
+std::variant<std::vector<unsigned char>, PackProblem> Stored(Compression compression, const BlockToPack& block) {
     std::vector<unsigned char> encoded = EncodeBlock(compression, block.data.data(), block.data.size());
-    if (std::uint64_t{encoded.size()} > UINT32_MAX) return std::nullopt;
+    if (std::uint64_t{encoded.size()} > UINT32_MAX) return PackProblem::BlockTooLarge;
+    if (!DecodesTo(compression, encoded, block.data)) return PackProblem::EncodingFailed;
     std::vector<unsigned char> stored;
     stored.reserve(encoded.size() + 10);
     PutBE32(stored, block.address);
@@ -74,8 +81,18 @@ void Set(std::string& header, const char* name, const std::string& value) {
     header = *SetStatement(header, name, value);
 }
 
+// The spelling a new signature takes: its statement's own where it has one, else another
+// signature's, else the root hash's.
+std::optional<std::string> SignatureSpelling(const std::string& header, const std::string& statement) {
+    std::optional<std::string> like = FindHeaderField(header, statement);
+    for (const char* other : kSignatureStatements) {
+        if (!like) like = FindHeaderField(header, other);
+    }
+    return like ? like : FindHeaderField(header, "verification_block_root_hash");
+}
+
 // Keeps, makes anew or drops the signature statements of a header whose signed message is
-// `message`, as `policy` says.
+// `message`, `changed` from the one its signatures were made over, as `policy` says.
 PackProblem Resign(std::string& header, const std::vector<unsigned char>& message, bool changed,
                    const SignaturePolicy& policy, PackedContainer& packed) {
     std::vector<std::string> present;
@@ -87,7 +104,7 @@ PackProblem Resign(std::string& header, const std::vector<unsigned char>& messag
     if (policy.key) {
         const std::vector<unsigned char> signature = policy.key->Sign(message);
         if (signature.empty()) return PackProblem::SigningFailed;
-        Set(header, policy.statement.c_str(), "\"" + Hex(signature) + "\"");
+        Set(header, policy.statement.c_str(), HexLike(signature, SignatureSpelling(header, policy.statement)));
         packed.signedAnew = true;
     } else if (!present.empty() && !policy.drop) {
         return PackProblem::SignatureWouldBreak;
@@ -119,12 +136,12 @@ PackProblem RemakeTable(std::string& header, std::vector<BlockToPack>& blocks, c
     // What the table's block holds past the table it had, padding, stays after the new one.
     const std::vector<unsigned char>& old = table->data;
     const std::size_t oldLength = std::min<std::size_t>(said->length.value_or(old.size()), old.size());
-    const std::vector<unsigned char> oldMessage = SignedMessage(*said->address, old.data(), oldLength);
     std::vector<unsigned char> remade = BuildTable(listed);
     const std::vector<unsigned char> message = SignedMessage(*said->address, remade.data(), remade.size());
     const std::optional<std::string> writtenLength = FindHeaderField(header, "verification_block_length");
-    Set(header, "verification_block_length", LikeWritten(static_cast<std::uint32_t>(remade.size()), writtenLength));
-    Set(header, "verification_block_root_hash", DigestLikeWritten(DigestOf(message), said->rootHash));
+    Set(header, "verification_block_length", NumberLike(static_cast<std::uint32_t>(remade.size()), writtenLength, 8));
+    const Sha256Digest root = DigestOf(message);
+    Set(header, "verification_block_root_hash", HexLike({root.begin(), root.end()}, said->rootHash));
     remade.insert(remade.end(), old.begin() + static_cast<std::ptrdiff_t>(oldLength), old.end());
     table->data = std::move(remade);
     const std::uint64_t tableEnd = table->address + std::uint64_t{table->data.size()};
@@ -136,7 +153,10 @@ PackProblem RemakeTable(std::string& header, std::vector<BlockToPack>& blocks, c
         }
     }
     packed.tableBlock = static_cast<std::size_t>(table - blocks.begin());
-    return Resign(header, message, message != oldMessage, signatures, packed);
+    // The signatures are over the message whose hash the header's root hash was: only where it
+    // is this message's are they known to hold.
+    const std::optional<Sha256Digest> rootWritten = said->rootHash ? ReadDigest(*said->rootHash) : std::nullopt;
+    return Resign(header, message, rootWritten != root, signatures, packed);
 }
 
 // Ends `header` at the "}" that closes it, blanks after it left out.
@@ -174,16 +194,20 @@ PackedContainer PackContainer(std::string header, std::vector<BlockToPack> block
     }
     std::uint32_t checksum = 0;
     for (const BlockToPack& block : blocks) {
-        std::optional<std::vector<unsigned char>> stored = Stored(format.compression, block);
-        if (!stored) {
-            packed.problem = PackProblem::BlockTooLarge;
+        auto stored = Stored(format.compression, block);
+        if (const PackProblem* problem = std::get_if<PackProblem>(&stored)) {
+            packed.problem = *problem;
             packed.blocks.clear();
             return packed;
         }
-        packed.blocks.push_back(std::move(*stored));
+        packed.blocks.push_back(std::move(std::get<std::vector<unsigned char>>(stored)));
         checksum = Crc32(packed.blocks.back().data(), packed.blocks.back().size(), checksum);
     }
-    Set(packed.header, "file_checksum", HexNumber(checksum, 8));
+    Set(packed.header, "file_checksum", NumberLike(checksum, FindHeaderField(packed.header, "file_checksum"), 8));
+    if (packed.header.size() > kLongestHeader) {
+        packed.problem = PackProblem::HeaderTooLong;
+        packed.blocks.clear();
+    }
     return packed;
 }
 

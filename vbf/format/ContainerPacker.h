@@ -43,6 +43,8 @@ enum class PackProblem : std::uint8_t {
     TooManyBlocks,        // more than a table can list
     TableOverlapsData,    // the table made anew reaches into another block, or past 0xFFFFFFFF
     BlockTooLarge,        // a block's stored data passes 4 GiB, more than its length can say
+    EncodingFailed,       // a block encoded does not decode to its data (a fault of the encoder)
+    HeaderTooLong,        // the header written would be longer than a reader takes (kLongestHeader)
     SignatureWouldBreak,  // the signed message changed, and the signatures were to stay
     SigningFailed,        // the key could not sign
     NothingToSign,        // a key was given for a header without a verification table

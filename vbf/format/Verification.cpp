@@ -5,6 +5,7 @@
 
 #include "vbf/format/Container.h"
 #include "vbf/format/HeaderFields.h"
+#include "vbf/format/HexValue.h"
 
 namespace vbf {
 
@@ -14,10 +15,6 @@ std::uint16_t ReadBE16(const unsigned char* at) { return static_cast<std::uint16
 
 void PutBE32(std::vector<unsigned char>& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
-}
-
-int HexValue(char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
 // Why there is no table to hash, if there is none.
@@ -128,51 +125,13 @@ std::vector<unsigned char> SignedMessage(std::uint32_t address, const unsigned c
 }
 
 std::optional<Sha256Digest> ReadDigest(std::string_view text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    if (text.size() != 64) return std::nullopt;
+    const std::optional<std::vector<unsigned char>> bytes = ReadHexValue(text);
+    if (!bytes || bytes->size() != Sha256Digest().size()) return std::nullopt;
     Sha256Digest digest{};
-    for (std::size_t i = 0; i < 64; ++i) {
-        const int value = HexValue(text[i]);
-        if (value < 0) return std::nullopt;
-        digest[i / 2] = static_cast<unsigned char>(digest[i / 2] << 4 | value);
-    }
+    std::copy(bytes->begin(), bytes->end(), digest.begin());
     return digest;
 }
 
-std::optional<std::vector<unsigned char>> ReadSignature(std::string_view value) {
-    // Outside the quotes only braces, commas and blanks; inside them only hex digits. Without
-    // quotes, the value is the digits, 0x before them or not.
-    if (value.find('"') == std::string_view::npos) {
-        const bool prefixed = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
-        return ReadSignature("\"" + std::string(prefixed ? value.substr(2) : value) + "\"");
-    }
-    std::string digits;
-    bool quoted = false;
-    for (const char c : value) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (quoted ? HexValue(c) < 0 : std::string_view("{}, ").find(c) == std::string_view::npos) {
-            return std::nullopt;
-        } else if (quoted) {
-            digits += c;
-        }
-    }
-    if (quoted || digits.empty() || digits.size() % 2 != 0) return std::nullopt;
-    std::vector<unsigned char> bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        bytes.push_back(static_cast<unsigned char>(HexValue(digits[i]) << 4 | HexValue(digits[i + 1])));
-    }
-    return bytes;
-}
-
-std::string DigestHex(const Sha256Digest& digest) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (const unsigned char byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0xF];
-    }
-    return hex;
-}
+std::string DigestHex(const Sha256Digest& digest) { return HexDigits(digest.data(), digest.size()); }
 
 }  // namespace vbf

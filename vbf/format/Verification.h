@@ -102,12 +102,7 @@ std::vector<unsigned char> SignedMessage(std::uint32_t address, const unsigned c
 // The signature statements, in the order they are checked.
 inline constexpr const char* kSignatureStatements[] = {"sw_signature_dev", "sw_signature"};
 
-// The bytes that a signature statement's value writes: hexadecimal digits, bare (0x before
-// them or not), in one string or in a list of strings read in order; none when it holds
-// anything else.
-std::optional<std::vector<unsigned char>> ReadSignature(std::string_view value);
-
-// 64 hexadecimal digits, within double quotes or not, as a digest; none otherwise.
+// A value of 32 bytes in any spelling ReadHexValue takes, as a digest; none otherwise.
 std::optional<Sha256Digest> ReadDigest(std::string_view text);
 std::string DigestHex(const Sha256Digest& digest);
 
