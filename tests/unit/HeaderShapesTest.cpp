@@ -14,6 +14,7 @@
 #include "vbf/format/Checksums.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderFields.h"
+#include "vbf/format/HexValue.h"
 #include "vbf/format/Sha256.h"
 #include "vbf/format/Verification.h"
 
@@ -227,7 +228,7 @@ TEST_P(HeaderShapes, ReadAsWritten) {
     for (const vbf::HeaderStatement& statement : vbf::ReadStatements(reading.header)) {
         read.emplace_back(statement.name, statement.value);
         if (statement.name.rfind("sw_signature", 0) == 0) {
-            EXPECT_EQ(vbf::ReadSignature(statement.value), kSignature) << statement.value;
+            EXPECT_EQ(vbf::ReadHexValue(statement.value), kSignature) << statement.value;
         }
     }
     Statements expected;
