@@ -101,7 +101,7 @@ Json Signatures(const std::vector<SignatureVerdict>& verdicts, bool keysGiven) {
         const char* said = !verdict.readable ? "not_hexadecimal" : !keysGiven ? "not_checked" : verdict.by ? "ok" : "bad";
         list.push_back({{"statement", verdict.statement},
                         {"verdict", said},
-                        {"key", verdict.by ? Json(verdict.by->file) : Json()}});
+                        {"key", verdict.by ? Json(verdict.by->name) : Json()}});
     }
     return list;
 }

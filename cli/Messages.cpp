@@ -345,6 +345,10 @@ std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check)
     return lines;
 }
 
+std::string KeyFileTooLarge(std::size_t limit) {
+    return "not a key file: it runs past " + std::to_string(MiB(limit)) + " MiB";
+}
+
 std::string NotAKey(const std::string& why) { return "not a public key: " + why; }
 
 namespace {
@@ -352,7 +356,7 @@ namespace {
 std::string SignatureVerdictText(const SignatureVerdict& verdict, bool keysGiven) {
     if (!verdict.readable) return "BAD (not hexadecimal digits)";
     if (!keysGiven) return "not checked (no key given)";
-    return verdict.by ? "ok (key " + verdict.by->file + ")" : "BAD (not made by these keys)";
+    return verdict.by ? "ok (key " + verdict.by->name + ")" : "BAD (not made by these keys)";
 }
 
 }  // namespace
@@ -518,6 +522,11 @@ std::string SignatureDropped(const std::string& statement) {
 }
 
 std::string NotAPrivateKey(const std::string& why) { return "not a private key: " + why; }
+
+std::string KeySizeUnfit(unsigned bits, unsigned needed) {
+    return "a " + std::to_string(bits) + "-bit RSA key, where the verification table (format 0x0000) is signed with a " +
+           std::to_string(needed) + "-bit one";
+}
 
 std::string PackRefusal(vbf::PackProblem problem, const std::string& header) {
     const std::string in = header.empty() ? "" : header + ": ";

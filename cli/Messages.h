@@ -7,6 +7,7 @@
 // that matches them.
 //
 // How vbf2bin speaks of a file: "vbf2bin: FILE: what" on stderr, in English, one line each.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,8 +74,10 @@ std::string ChecksumMismatch(const std::string& mismatch);
 inline constexpr char kDataMismatchesChecksums[] = "its data does not match its checksums";
 inline constexpr char kDataUnverifiable[] = "its data cannot be verified against its file checksum";
 inline constexpr char kDataMismatchesTable[] = "its data does not match its verification table";
-// --public-key files.
+// --public-key and --private-key files.
 inline constexpr char kCannotReadKey[] = "cannot read this key file";
+// "not a key file: it runs past 1 MiB"
+std::string KeyFileTooLarge(std::size_t limit);
 std::string NotAKey(const std::string& why);
 // Why a file whose signatures no key given verifies is not converted, as NotConverted says it.
 inline constexpr char kNoSignatureVerifies[] = "no signature of it verifies with the keys given";
@@ -238,6 +241,8 @@ std::string PackRefusal(vbf::PackProblem problem, const std::string& header);
 // "sw_signature no longer verifies, and is left out"
 std::string SignatureDropped(const std::string& statement);
 std::string NotAPrivateKey(const std::string& why);
+// "a 1024-bit RSA key, where the verification table (format 0x0000) is signed with a 2048-bit one"
+std::string KeySizeUnfit(unsigned bits, unsigned needed);
 // Packing from files. Usage errors: "--block takes ADDRESS:FILE, ... not <argument>", "--join-gap
 // takes a number of bytes (0x100 or 256), not <text>".
 std::string BlockArgumentInvalid(const std::string& argument);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/Messages.h"
+#include "cli/Signatures.h"
 #include "vbf/format/ContainerPacker.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderEdit.h"
@@ -230,15 +231,16 @@ std::unique_ptr<vbf::ByteSink> OpenOutput(const std::string& output, std::error_
 }  // namespace
 
 std::unique_ptr<vbf::PrivateKey> ReadPrivateKey(const std::string& file) {
-    std::ifstream in(fs::u8path(file), std::ios::binary);
-    const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        Complain(file, kCannotReadKey);
+    const std::optional<std::string> pem = ReadKeyFile(file);
+    if (!pem) return nullptr;
+    std::string why;
+    std::unique_ptr<vbf::PrivateKey> key = vbf::PrivateKey::FromPem(*pem, why);
+    if (!key) {
+        Complain(file, NotAPrivateKey(why));
+    } else if (key->Bits() != vbf::kTableKeyBits) {
+        Complain(file, KeySizeUnfit(key->Bits(), vbf::kTableKeyBits));
         return nullptr;
     }
-    std::string why;
-    std::unique_ptr<vbf::PrivateKey> key = vbf::PrivateKey::FromPem(pem, why);
-    if (!key) Complain(file, NotAPrivateKey(why));
     return key;
 }
 

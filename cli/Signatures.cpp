@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "cli/Messages.h"
@@ -12,26 +11,40 @@
 #include "vbf/format/HexValue.h"
 #include "vbf/format/Verification.h"
 
+std::optional<std::string> ReadKeyFile(const std::string& file) {
+    std::ifstream in(std::filesystem::u8path(file), std::ios::binary);
+    if (!in.is_open()) {
+        Complain(file, OpenRefusal(std::error_code(errno, std::generic_category())));
+        return std::nullopt;
+    }
+    std::string text(kKeyFileLimit + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        Complain(file, kCannotReadKey);
+        return std::nullopt;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kKeyFileLimit) {
+        Complain(file, KeyFileTooLarge(kKeyFileLimit));
+        return std::nullopt;
+    }
+    return text;
+}
+
 std::optional<std::vector<NamedKey>> LoadKeys(const std::vector<std::string>& files) {
     std::vector<NamedKey> keys;
     for (const std::string& file : files) {
-        std::ifstream in(std::filesystem::u8path(file), std::ios::binary);
-        if (!in.is_open()) {
-            Complain(file, OpenRefusal(std::error_code(errno, std::generic_category())));
-            return std::nullopt;
-        }
-        const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.good() && !in.eof()) {
-            Complain(file, kCannotReadKey);
-            return std::nullopt;
-        }
+        const std::optional<std::string> pem = ReadKeyFile(file);
+        if (!pem) return std::nullopt;
         std::string why;
-        std::unique_ptr<vbf::PublicKey> key = vbf::PublicKey::FromPem(pem, why);
-        if (!key) {
+        std::vector<std::unique_ptr<vbf::PublicKey>> found = vbf::PublicKey::AllFromPem(*pem, why);
+        if (found.empty()) {
             Complain(file, NotAKey(why));
             return std::nullopt;
         }
-        keys.push_back({file, std::move(key)});
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            keys.push_back({found.size() > 1 ? file + "#" + std::to_string(i + 1) : file, std::move(found[i])});
+        }
     }
     return keys;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The keys of --public-key, and the signatures of a file checked against them.
+// The key files of --public-key and --private-key, and the signatures of a file checked
+// against the public keys.
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,12 +10,20 @@
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/Signature.h"
 
+// The most a key file is read of: a key is a few KiB, and a file that runs on (/dev/zero) is
+// refused past this.
+inline constexpr std::size_t kKeyFileLimit = std::size_t{1} << 20;
+
+// The text of a key file (UTF-8 name), a pipe as well; none when it cannot be read or runs
+// past kKeyFileLimit (said on stderr).
+std::optional<std::string> ReadKeyFile(const std::string& file);
+
 struct NamedKey {
-    std::string file;  // as given
+    std::string name;  // its file as given, with "#N" (N from 1) where the file holds several keys
     std::unique_ptr<vbf::PublicKey> key;
 };
 
-// The keys in `files`, read; none when one cannot be read or holds no key (said on stderr).
+// Every key in `files`, read; none when one cannot be read or holds no key (said on stderr).
 std::optional<std::vector<NamedKey>> LoadKeys(const std::vector<std::string>& files);
 
 // A signature statement of a header, and what the keys make of it.

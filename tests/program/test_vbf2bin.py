@@ -876,6 +876,74 @@ class SignatureTest(ProgramTest):
                                             "copied blocks unread)\nvbf2bin: ecu.vbf: warning: signatures: not checked "
                                             "(--no-verify copied blocks unread)\n"))
 
+    def pss_key(self, name, *restrictions):
+        """An RSA-PSS key pair made with the rsa_pss_keygen_* `restrictions`, as NAME.key and
+        NAME.pem, once."""
+        if not (self.keys / f"{name}.pem").exists():
+            options = [option for restriction in restrictions for option in ("-pkeyopt", f"rsa_pss_keygen_{restriction}")]
+            subprocess.run(["openssl", "genpkey", "-algorithm", "RSA-PSS", "-pkeyopt", "rsa_keygen_bits:2048", *options,
+                            "-out", self.keys / f"{name}.key"], check=True, capture_output=True)
+            subprocess.run(["openssl", "pkey", "-in", self.keys / f"{name}.key", "-pubout", "-out",
+                            self.keys / f"{name}.pem"], check=True, capture_output=True)
+        return self.keys / f"{name}.pem"
+
+    def test_every_key_of_a_key_file_is_tried_and_named_by_its_place(self):
+        self.write("ecu.vbf", self.signed(self.signature("dev"), self.signature("prod")))
+        keys = self.write("keys.pem", b"".join((self.keys / f"{name}.pem").read_bytes() for name in ("other", "prod")))
+        status, out, err = self.run_program("--public-key", "keys.pem", "-f", "bin", "ecu.vbf")
+        self.assertEqual((status, err), (0, ""))
+        status, out, err = self.run_program("--public-key", "keys.pem", "--info", "ecu.vbf")
+        self.assertIn("  signature sw_signature_dev: BAD (not made by these keys)\n"
+                      "  signature sw_signature: ok (key keys.pem#2)\n", out)
+        status, out, err = self.run_program("--public-key", "keys.pem", "--info", "--json", "ecu.vbf")
+        self.assertEqual(json.loads(out)["files"][0]["signatures"][1]["key"], "keys.pem#2")
+        keys.write_bytes(keys.read_bytes() + b"-----BEGIN PUBLIC KEY-----\nnot base64\n-----END PUBLIC KEY-----\n")
+        status, out, err = self.run_program("--public-key", "keys.pem", "ecu.vbf")
+        self.assertEqual((status, out), (2, ""))
+        self.assertTrue(err.startswith("vbf2bin: keys.pem: not a public key: key 3: "), err)
+
+    def test_a_signature_with_another_salt_length_is_refused(self):
+        signature = subprocess.run(["openssl", "dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt",
+                                    "rsa_pss_saltlen:20", "-sign", self.keys / "dev.key", self.keys / "message"],
+                                   check=True, capture_output=True).stdout.hex().upper()
+        self.write("ecu.vbf", support.signed_vbf(self.BLOCKS, self.TABLE_AT, fields=[("sw_signature", f'"{signature}"')]))
+        status, out, err = self.run_with_keys(["dev"], "-f", "bin")
+        self.assertEqual(status, 1)
+        self.assertIn("no signature of it verifies with the keys given", err)
+
+    def test_rsa_pss_keys_check_what_their_restrictions_allow(self):
+        sha256 = self.pss_key("pss-sha256", "md:sha256", "mgf1_md:sha256", "saltlen:32")
+        signature = subprocess.run(["openssl", "dgst", "-sha256", "-sigopt", "rsa_padding_mode:pss", "-sigopt",
+                                    "rsa_pss_saltlen:32", "-sigopt", "rsa_mgf1_md:sha256", "-sign",
+                                    sha256.with_suffix(".key"), self.keys / "message"],
+                                   check=True, capture_output=True).stdout.hex().upper()
+        self.write("ecu.vbf", support.signed_vbf(self.BLOCKS, self.TABLE_AT, fields=[("sw_signature", f'"{signature}"')]))
+        for key in (sha256, self.pss_key("pss")):
+            with self.subTest(key.name):
+                status, out, err = self.run_program("--public-key", str(key), "--info", "ecu.vbf")
+                self.assertEqual((status, err), (0 if key == sha256 else 1, ""))
+                self.assertIn(f"  signature sw_signature: {'ok' if key == sha256 else 'BAD'}", out)
+        for restrictions, said in ((["md:sha512", "mgf1_md:sha512"], "SHA-512"),
+                                   (["md:sha256", "mgf1_md:sha256", "saltlen:64"], "salts of at least 64 bytes"),
+                                   (["md:sha256"], "MGF1 with SHA-1 (where they name none)")):
+            with self.subTest(restrictions):
+                key = self.pss_key("pss-" + "-".join(restrictions).replace(":", ""), *restrictions)
+                status, out, err = self.run_program("--public-key", str(key), "ecu.vbf")
+                self.assertEqual((status, out), (2, ""))
+                self.assertEqual(err, f"vbf2bin: {key}: not a public key: its RSA-PSS parameters restrict it to {said}, "
+                                      "and signatures here are made with SHA-256, MGF1 with SHA-256 and a 32-byte salt\n")
+
+    def test_a_key_file_is_read_up_to_1_mib(self):
+        self.write("ecu.vbf", self.signed(self.signature("dev"), self.signature("prod")))
+        self.write("large.pem", (self.keys / "dev.pem").read_bytes() + b" " * (1 << 20))
+        for key in ("large.pem", "/dev/zero"):
+            with self.subTest(key):
+                status, out, err = self.run_program("--public-key", key, "ecu.vbf")
+                self.assertEqual((status, out, err), (2, "", f"vbf2bin: {key}: not a key file: it runs past 1 MiB\n"))
+        status, out, err = self.run_program("--public-key", "/dev/stdin", "-f", "bin", "ecu.vbf",
+                                            input=(self.keys / "dev.pem").read_bytes())
+        self.assertEqual((status, err), (0, ""))
+
     def test_a_key_file_that_holds_no_key_is_a_usage_error(self):
         self.write("ecu.vbf", support.signed_vbf(self.BLOCKS, self.TABLE_AT))
         self.write("key.pem", b"-----BEGIN PUBLIC KEY-----\nnot base64\n-----END PUBLIC KEY-----\n")

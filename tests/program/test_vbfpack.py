@@ -351,6 +351,69 @@ class SignTest(PackTest):
         self.assertEqual((status, out), (2, ""))
         self.assertIn("not a private key: the key is encrypted", err)
 
+    def key(self, name, algorithm, *options):
+        """A key made by openssl genpkey with -pkeyopt `options`, as NAME.key, once."""
+        key = self.keys / f"{name}.key"
+        if not key.exists():
+            subprocess.run(["openssl", "genpkey", "-algorithm", algorithm,
+                            *[word for option in options for word in ("-pkeyopt", option)], "-out", key],
+                           check=True, capture_output=True)
+        return key
+
+    def refused(self, key, said):
+        """vbfpack refuses `key` as a usage error, saying `said` of it, and writes nothing."""
+        self.setUp()
+        self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT))
+        status, out, err = self.run_command(VBFPACK, "--private-key", str(key), "-o", "signed.vbf", "ecu")
+        self.assertEqual((status, out, err), (2, "", f"vbfpack: {key}: {said}\n"))
+        self.assertFalse((self.dir / "signed.vbf").exists())
+
+    def test_a_key_that_does_not_fit_the_table_is_refused(self):
+        for bits in (1024, 4096):
+            with self.subTest(bits=bits):
+                self.refused(self.key(f"rsa{bits}", "RSA", f"rsa_keygen_bits:{bits}"),
+                             f"a {bits}-bit RSA key, where the verification table (format 0x0000) is signed with a "
+                             "2048-bit one")
+
+    def test_a_file_of_several_private_keys_is_refused(self):
+        (self.dir / "two.key").write_bytes((self.keys / "pkcs8.key").read_bytes() + (self.keys / "pkcs1.key").read_bytes())
+        self.refused(self.dir / "two.key", "not a private key: it holds 2 keys, and one key signs: give that key alone")
+
+    def test_a_key_file_is_read_up_to_1_mib(self):
+        (self.dir / "large.key").write_bytes((self.keys / "pkcs8.key").read_bytes() + b" " * (1 << 20))
+        self.refused(self.dir / "large.key", "not a key file: it runs past 1 MiB")
+        if len(VBFPACK) > 1:
+            self.skipTest("a Windows program under an emulator reads no /dev/zero nor /dev/stdin")
+        self.refused("/dev/zero", "not a key file: it runs past 1 MiB")
+        self.setUp()
+        self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT))
+        done = subprocess.run([*VBFPACK, "--private-key", "/dev/stdin", "-o", "signed.vbf", "ecu"], cwd=self.dir,
+                              input=(self.keys / "pkcs8.key").read_bytes(), capture_output=True, timeout=120)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+
+    def test_rsa_pss_keys_sign_where_their_restrictions_allow(self):
+        for name, options in (("pss", []), ("pss-sha256", ["rsa_pss_keygen_md:sha256", "rsa_pss_keygen_mgf1_md:sha256",
+                                                            "rsa_pss_keygen_saltlen:32"])):
+            with self.subTest(name):
+                self.setUp()
+                key = self.key(name, "RSA-PSS", "rsa_keygen_bits:2048", *options)
+                public = key.with_suffix(".pem")
+                subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-out", public], check=True,
+                               capture_output=True)
+                self.pack(self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT)), "-o", "signed.vbf",
+                          "--private-key", str(key))
+                status, out, err = self.run_command(VBF2BIN, "--public-key", str(public), "--info", "signed.vbf")
+                self.assertEqual((status, err), (0, ""), out)
+                self.assertIn(f"signature sw_signature_dev: ok (key {public})", out)
+        for name, options, said in (
+                ("pss-sha512", ["rsa_pss_keygen_md:sha512", "rsa_pss_keygen_mgf1_md:sha512"], "SHA-512"),
+                ("pss-salt64", ["rsa_pss_keygen_md:sha256", "rsa_pss_keygen_mgf1_md:sha256", "rsa_pss_keygen_saltlen:64"],
+                 "salts of at least 64 bytes")):
+            with self.subTest(name):
+                self.refused(self.key(name, "RSA-PSS", "rsa_keygen_bits:2048", *options),
+                             f"not a private key: its RSA-PSS parameters restrict it to {said}, and signatures here "
+                             "are made with SHA-256, MGF1 with SHA-256 and a 32-byte salt")
+
 
 HEADER = b"""vbf_version = 2.6;
 header {

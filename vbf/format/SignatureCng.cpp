@@ -3,9 +3,9 @@
 #include <wincrypt.h>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
+#include "vbf/format/KeyAlgorithm.h"
 #include "vbf/format/Sha256.h"
 #include "vbf/format/Signature.h"
 
@@ -40,13 +40,16 @@ private:
 
 class CngPrivateKey final : public PrivateKey {
 public:
-    CngPrivateKey(BCRYPT_ALG_HANDLE algorithm, BCRYPT_KEY_HANDLE key) : algorithm_(algorithm), key_(key) {}
+    CngPrivateKey(BCRYPT_ALG_HANDLE algorithm, BCRYPT_KEY_HANDLE key, unsigned bits)
+        : algorithm_(algorithm), key_(key), bits_(bits) {}
     ~CngPrivateKey() override {
         BCryptDestroyKey(key_);
         BCryptCloseAlgorithmProvider(algorithm_, 0);
     }
     CngPrivateKey(const CngPrivateKey&) = delete;
     CngPrivateKey& operator=(const CngPrivateKey&) = delete;
+
+    unsigned Bits() const override { return bits_; }
 
     std::vector<unsigned char> Sign(const std::vector<unsigned char>& message) const override {
         Sha256Digest digest = DigestOf(message);
@@ -68,6 +71,7 @@ public:
 private:
     const BCRYPT_ALG_HANDLE algorithm_;
     const BCRYPT_KEY_HANDLE key_;
+    const unsigned bits_;
 };
 
 // Memory that the system's decoders allocated, cleared before it goes: it holds a key.
@@ -80,46 +84,20 @@ struct LocalMemory {
     }
 };
 
-// A DER element: its tag and its contents.
-struct DerElement {
-    BYTE tag = 0;
-    const BYTE* contents = nullptr;
-    std::size_t length = 0;
-};
-
-// The element at the start of `der`, and the bytes after it; none where it does not fit.
-std::optional<DerElement> ReadDer(const BYTE*& der, std::size_t& left) {
-    if (left < 2) return std::nullopt;
-    DerElement element{der[0]};
-    std::size_t length = der[1];
-    std::size_t head = 2;
-    if (length & 0x80) {  // the length in the next 1 to 4 bytes
-        const std::size_t bytes = length & 0x7F;
-        if (bytes == 0 || bytes > 4 || left < 2 + bytes) return std::nullopt;
-        length = 0;
-        for (std::size_t i = 0; i < bytes; ++i) length = length << 8 | der[2 + i];
-        head += bytes;
-    }
-    if (left - head < length) return std::nullopt;
-    element.contents = der + head;
-    element.length = length;
-    der += head + length;
-    left -= head + length;
-    return element;
-}
-
 // The PKCS#1 key inside a PKCS#8 PrivateKeyInfo: SEQUENCE { INTEGER version, SEQUENCE
-// { OID rsaEncryption, ... }, OCTET STRING key }; none where it is no RSA key so wrapped.
-std::optional<DerElement> UnwrapPkcs8(const BYTE* der, std::size_t size) {
-    static const BYTE kRsaEncryption[] = {0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x01, 0x01};
+// { OID rsaEncryption or id-RSASSA-PSS, parameters }, OCTET STRING key }; none, with `why`,
+// where it is no RSA key so wrapped or one that cannot make these signatures.
+std::optional<DerElement> UnwrapPkcs8(const BYTE* der, std::size_t size, std::string& why) {
+    why = "not an RSA key";
     const std::optional<DerElement> info = ReadDer(der, size);
     if (!info || info->tag != 0x30) return std::nullopt;
     const BYTE* inside = info->contents;
     std::size_t left = info->length;
     const std::optional<DerElement> version = ReadDer(inside, left);
     const std::optional<DerElement> algorithm = version && version->tag == 0x02 ? ReadDer(inside, left) : std::nullopt;
-    if (!algorithm || algorithm->tag != 0x30 || algorithm->length < sizeof kRsaEncryption ||
-        std::memcmp(algorithm->contents, kRsaEncryption, sizeof kRsaEncryption) != 0) {
+    if (!algorithm) return std::nullopt;
+    if (std::optional<std::string> refusal = KeyAlgorithmRefusal(*algorithm)) {
+        why = std::move(*refusal);
         return std::nullopt;
     }
     const std::optional<DerElement> key = ReadDer(inside, left);
@@ -158,8 +136,8 @@ std::vector<BYTE> FullPrivateBlob(const LocalMemory& legacy) {
 }  // namespace
 
 std::unique_ptr<PrivateKey> PrivateKey::FromPem(std::string_view pem, std::string& why) {
-    if (const std::optional<std::string> encrypted = EncryptedKey(pem)) {
-        why = *encrypted;
+    if (std::optional<std::string> refusal = PrivatePemRefusal(pem)) {
+        why = std::move(*refusal);
         return nullptr;
     }
     why = "no PEM private key (-----BEGIN PRIVATE KEY----- or -----BEGIN RSA PRIVATE KEY-----) in it";
@@ -183,11 +161,8 @@ std::unique_ptr<PrivateKey> PrivateKey::FromPem(std::string_view pem, std::strin
     const BYTE* rsaDer = der.data();
     DWORD rsaSize = derSize;
     if (!pkcs1) {
-        const std::optional<DerElement> key = UnwrapPkcs8(der.data(), derSize);
-        if (!key) {
-            why = "not an RSA key";
-            return nullptr;
-        }
+        const std::optional<DerElement> key = UnwrapPkcs8(der.data(), derSize, why);
+        if (!key) return nullptr;
         rsaDer = key->contents;
         rsaSize = static_cast<DWORD>(key->length);
     }
@@ -195,6 +170,7 @@ std::unique_ptr<PrivateKey> PrivateKey::FromPem(std::string_view pem, std::strin
     why = "its RSA key cannot be read";
     if (!Decode(PKCS_RSA_PRIVATE_KEY, rsaDer, rsaSize, legacy)) return nullptr;
     std::vector<BYTE> blob = FullPrivateBlob(legacy);
+    const unsigned bits = reinterpret_cast<const RSAPUBKEY*>(static_cast<const BYTE*>(legacy.data) + sizeof(BLOBHEADER))->bitlen;
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_KEY_HANDLE key = nullptr;
     if (blob.empty() || BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_RSA_ALGORITHM, nullptr, 0) != 0) return nullptr;
@@ -204,7 +180,7 @@ std::unique_ptr<PrivateKey> PrivateKey::FromPem(std::string_view pem, std::strin
         return nullptr;
     }
     SecureZeroMemory(blob.data(), blob.size());
-    return std::make_unique<CngPrivateKey>(algorithm, key);
+    return std::make_unique<CngPrivateKey>(algorithm, key, bits);
 }
 
 std::unique_ptr<PublicKey> PublicKey::FromPem(std::string_view pem, std::string& why) {
@@ -223,12 +199,19 @@ std::unique_ptr<PublicKey> PublicKey::FromPem(std::string_view pem, std::string&
                              nullptr, &info, &infoSize)) {
         return nullptr;
     }
-    const bool rsa = std::strcmp(info->Algorithm.pszObjId, szOID_RSA_RSA) == 0;
+    const std::optional<DerElement> algorithm = PublicKeyAlgorithm(der.data(), derSize);
+    std::optional<std::string> refusal =
+        algorithm ? KeyAlgorithmRefusal(*algorithm) : std::optional<std::string>("not an RSA key");
+    // CNG knows no RSA-PSS keys: one whose parameters allow these signatures is imported as
+    // the RSA key it holds.
+    static char rsaEncryption[] = szOID_RSA_RSA;
+    info->Algorithm.pszObjId = rsaEncryption;
+    info->Algorithm.Parameters = {};
     BCRYPT_KEY_HANDLE key = nullptr;
-    const bool imported = rsa && CryptImportPublicKeyInfoEx2(X509_ASN_ENCODING, info, 0, nullptr, &key);
+    const bool imported = !refusal && CryptImportPublicKeyInfoEx2(X509_ASN_ENCODING, info, 0, nullptr, &key);
     LocalFree(info);
     if (!imported) {
-        why = rsa ? "its RSA key cannot be read" : "not an RSA key";
+        why = refusal.value_or("its RSA key cannot be read");
         return nullptr;
     }
     return std::make_unique<CngKey>(key);
