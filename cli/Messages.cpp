@@ -483,7 +483,7 @@ std::string SamePlace(const std::string& first, const std::string& second) {
 }
 
 std::string BlocksOverlap(const std::string& first, const std::string& second) {
-    return first + " and " + second + " overlap";
+    return first + " and " + second + " overlap; each is packed whole, as a file can hold them";
 }
 
 std::string PastTheTop(const std::string& name) { return name + " runs past address 0xFFFFFFFF"; }

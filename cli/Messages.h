@@ -216,7 +216,7 @@ std::string HeaderTooLong(const std::string& what);
 std::string BlockTooLarge(const std::string& what);
 // "01_00001000.bin and 1_00002000.bin take the same place"
 std::string SamePlace(const std::string& first, const std::string& second);
-// "01_00001000.bin and 02_00001800.bin overlap"
+// "01_00001000.bin and 02_00001800.bin overlap; each is packed whole, as a file can hold them"
 std::string BlocksOverlap(const std::string& first, const std::string& second);
 // "01_FFFFFF00.bin runs past address 0xFFFFFFFF"
 std::string PastTheTop(const std::string& name);

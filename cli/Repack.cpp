@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -151,9 +149,9 @@ std::optional<FolderContents> ListFolder(const std::string& folder) {
     return found;
 }
 
-// The blocks read, each within 32-bit addresses and none overlapping another: by the rule of
-// the memory map, so that every folder that vbf2bin unpacks packs again (an empty block
-// overlaps nothing).
+// The blocks read, each within 32-bit addresses. Blocks that overlap are packed each whole, as
+// the folder holds them and as a file can (vbf2bin unpacks such a file), with a warning by the
+// rule of the memory map: an empty block overlaps nothing.
 std::optional<std::vector<vbf::BlockToPack>> ReadBlocks(const std::string& folder, const std::vector<BlockFile>& files) {
     std::vector<vbf::BlockToPack> blocks;
     for (const BlockFile& file : files) {
@@ -164,11 +162,9 @@ std::optional<std::vector<vbf::BlockToPack>> ReadBlocks(const std::string& folde
     }
     std::vector<vbf::DataBlock> placed;
     for (const vbf::BlockToPack& block : blocks) placed.push_back({block.address, nullptr, block.data.size(), nullptr});
-    const std::vector<vbf::Overlap> overlaps = vbf::FindOverlaps(placed);
-    if (!overlaps.empty()) {  // numbered from 1
-        Complain(folder, BlocksOverlap(files[overlaps.front().earlier - 1].path.filename().u8string(),
-                                       files[overlaps.front().block - 1].path.filename().u8string()));
-        return std::nullopt;
+    for (const vbf::Overlap& overlap : vbf::FindOverlaps(placed)) {  // numbered from 1
+        Complain(folder, Warning(BlocksOverlap(files[overlap.earlier - 1].path.filename().u8string(),
+                                               files[overlap.block - 1].path.filename().u8string())));
     }
     return blocks;
 }

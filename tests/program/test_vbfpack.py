@@ -140,6 +140,15 @@ class RoundTripTest(PackTest):
         self.assertEqual(self.pack(self.unpack("ecu.vbf"), "-o", "again.vbf"), "")
         self.assertEqual((self.dir / "again.vbf").read_bytes(), vbfgen.vbf(blocks))
 
+    def test_overlapping_blocks_pack_again_with_a_warning(self):
+        """Blocks that overlap are packed each whole, as vbf2bin unpacked them, and said."""
+        blocks = [(0x80000000, bytes(range(256))), (0x80000100, b"after"), (0x80000080, b"inside" * 4)]
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(blocks))
+        self.assertEqual(self.pack(self.unpack("ecu.vbf"), "-o", "again.vbf"),
+                         "vbfpack: ecu: warning: 01_80000000.bin and 03_80000080.bin overlap; each is packed whole, "
+                         "as a file can hold them\n")
+        self.assertEqual((self.dir / "again.vbf").read_bytes(), vbfgen.vbf(blocks))
+
     def test_a_signature_still_verifies_after_an_unchanged_repack(self):
         keys = self.dir / "keys"
         keys.mkdir()
@@ -576,8 +585,6 @@ class RefusalTest(PackTest):
                 (folder / "header.txt").read_bytes().replace(old, new))
 
         cases = [
-            ("overlapping blocks", rename("02_80010000.bin", "02_80000100.bin"),
-             "01_80000000.bin and 02_80000100.bin overlap"),
             ("past 0xFFFFFFFF", rename("02_80010000.bin", "02_FFFFFF00.bin"), "02_FFFFFF00.bin runs past address"),
             ("a stray file", lambda folder: (folder / "notes.txt").write_text("x"), "notes.txt is neither"),
             ("one place twice", rename("02_80010000.bin", "01_80020000.bin"),
