@@ -42,6 +42,16 @@ std::map<vbf::FileIdentity, std::string> IdentitiesOf(const std::vector<std::str
     return inputs;
 }
 
+// What has the unpacked folder's name, if anything: a folder, or a file of another kind.
+std::string UnpackedNameTaken(const std::string& output) {
+    std::error_code error;
+    switch (fs::symlink_status(fs::u8path(output), error).type()) {
+    case fs::file_type::not_found: return {};
+    case fs::file_type::directory: return UnpackedFolderExists(output);
+    default: return UnpackedFolderNameTaken(output);
+    }
+}
+
 }  // namespace
 
 Converter::Converter(const Options& options, const std::vector<NamedKey>* keys)
@@ -127,12 +137,15 @@ bool Converter::WriteBlockFiles(const Input& input) {
 
 bool Converter::WriteUnpacked(const Input& input, const std::string& output) {
     const std::string& file = input.name;
+    if (!options_.output && fs::u8path(output).filename().empty()) {  // ".vbf": nothing before the extension
+        Complain(file, kUnpackedFolderUnnamed);
+        return false;
+    }
     if (!AcceptOutput(file, output)) {
         return false;
     }
-    std::error_code error;
-    if (fs::symlink_status(fs::u8path(output), error).type() != fs::file_type::not_found) {
-        Complain(file, UnpackedFolderExists(output));
+    if (const std::string taken = UnpackedNameTaken(output); !taken.empty()) {
+        Complain(file, taken);
         return false;
     }
     // Blocks are unpacked as the file holds them, overlapping or not: a repack writes them so.
@@ -142,7 +155,8 @@ bool Converter::WriteUnpacked(const Input& input, const std::string& output) {
         return false;
     }
     if (const std::error_code failed = folder.Error() ? folder.Error() : folder.Commit()) {
-        Complain(file, failed == std::errc::file_exists ? UnpackedFolderExists(output) : CannotWrite(output, failed));
+        const std::string taken = failed == std::errc::file_exists ? UnpackedNameTaken(output) : std::string();
+        Complain(file, !taken.empty() ? taken : CannotWrite(output, failed));
         return false;
     }
     std::cout << Unpacked(file, output, folder.Blocks()) << '\n';

@@ -610,6 +610,11 @@ std::string UnpackedFolderExists(const std::string& output) {
            " exists; unpacking over it could lose edits made in it: remove it, or choose another with -o or -O";
 }
 
+std::string UnpackedFolderNameTaken(const std::string& output) {
+    return "a file named " + EscapeControls(output) +
+           " exists, where the folder would go: remove or rename it, or choose another name with -o or -O";
+}
+
 std::string Unpacked(const std::string& file, const std::string& output, std::size_t blocks) {
     return EscapeControls(file) + " -> " + EscapeControls(output) + "/ (" + std::to_string(blocks) +
            (blocks == 1 ? " block)" : " blocks)");

@@ -155,6 +155,12 @@ std::string OutputWrittenBefore(const std::string& output, const std::string& in
 // "the folder OUT exists; unpacking over it could lose edits made in it: remove it, or choose
 // another with -o or -O"
 std::string UnpackedFolderExists(const std::string& output);
+// Something other than a folder has the name: "a file named OUT exists, where the folder would
+// go: remove or rename it, or choose another name with -o or -O"
+std::string UnpackedFolderNameTaken(const std::string& output);
+// A file whose name is all extension (".vbf"), which leaves its folder no name.
+inline constexpr char kUnpackedFolderUnnamed[] =
+    "the file's name is all extension, which leaves no name for its folder: name the folder with -O";
 // A folder unpacked, on stdout: "FILE -> OUT/ (N blocks)", the names escaped.
 std::string Unpacked(const std::string& file, const std::string& output, std::size_t blocks);
 // An output made, on stdout: "FILE -> OUT (N bytes)", the names escaped.

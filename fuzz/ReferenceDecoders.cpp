@@ -61,7 +61,10 @@ ReferenceDecoding ReferenceLzma(const unsigned char* stored, std::size_t length,
                                 std::uint64_t memoryLimit) {
     ReferenceDecoding decoded;
     lzma_stream stream = LZMA_STREAM_INIT;
-    if (lzma_auto_decoder(&stream, memoryLimit, LZMA_CONCATENATED) != LZMA_OK) {
+    // .xz (its magic starts with 0xFD), concatenated; otherwise .lzma, with any dictionary size.
+    const bool xz = length > 0 && stored[0] == 0xFD;
+    if (length == 0 || (xz ? lzma_stream_decoder(&stream, memoryLimit, LZMA_CONCATENATED)
+                           : lzma_alone_decoder(&stream, memoryLimit)) != LZMA_OK) {
         decoded.status = vbf::Status::CorruptCompressedData;
         return decoded;
     }
@@ -78,7 +81,7 @@ ReferenceDecoding ReferenceLzma(const unsigned char* stored, std::size_t length,
         decoded.passed = true;
     } else if (result == LZMA_MEMLIMIT_ERROR) {
         decoded.status = vbf::Status::DecoderNeedsMoreMemory;
-    } else if (result != LZMA_STREAM_END) {
+    } else if (result != LZMA_STREAM_END || stream.avail_in > 0) {  // bytes after a .lzma stream
         decoded.status = vbf::Status::CorruptCompressedData;
     }
     lzma_end(&stream);

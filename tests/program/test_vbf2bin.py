@@ -401,6 +401,47 @@ class SafeOutputTest(ProgramTest):
                 self.assertEqual(result, (1, "", "vbf2bin: standard output: No space left on device\n"))
 
 
+class UnpackTest(ProgramTest):
+    """Where -f unpack's folder gets its name, and what it never unpacks over."""
+
+    def contents(self):
+        """Every name in the scratch folder, with a file's bytes, a link's target and a
+        folder's identity."""
+        def content(path):
+            if path.is_symlink():
+                return os.readlink(path)
+            return path.read_bytes() if path.is_file() else path.stat().st_ino
+        return {str(p.relative_to(self.dir)): content(p) for p in self.dir.rglob("*")}
+
+    def test_a_name_that_is_all_extension_leaves_the_folder_to_be_named(self):
+        self.write(".vbf", GOOD)
+        for name in (".vbf", "./.vbf"):
+            with self.subTest(name=name):
+                self.assertEqual(self.run_program("-f", "unpack", name),
+                                 (1, "", f"vbf2bin: {name}: the file's name is all extension, which leaves no name "
+                                         "for its folder: name the folder with -O\n"))
+                self.assertEqual(list(self.contents()), [".vbf"])
+        self.assertEqual(self.run_program("-f", "unpack", "-O", "named", ".vbf"), (0, ".vbf -> named/ (2 blocks)\n", ""))
+
+    def test_nothing_that_has_the_folders_name_is_replaced(self):
+        # (what has the name, how it is made, what the refusal says of it)
+        folder_exists = ("the folder ecu exists; unpacking over it could lose edits made in it: remove it, or "
+                         "choose another with -o or -O")
+        file_exists = ("a file named ecu exists, where the folder would go: remove or rename it, or choose another "
+                       "name with -o or -O")
+        cases = [("an empty folder", lambda path: path.mkdir(), folder_exists),
+                 ("a file", lambda path: path.write_bytes(b"notes"), file_exists),
+                 ("a link to nothing", lambda path: path.symlink_to("nowhere"), file_exists)]
+        for case, make, said in cases:
+            with self.subTest(case):
+                self.setUp()
+                self.write("ecu.vbf", GOOD)
+                make(self.dir / "ecu")
+                before = self.contents()
+                self.assertEqual(self.run_program("-f", "unpack", "ecu.vbf"), (1, "", f"vbf2bin: ecu.vbf: {said}\n"))
+                self.assertEqual(self.contents(), before)
+
+
 class CompressedTest(ProgramTest):
     BLOCKS = [(0x1000, b"Calibration " * 40 + bytes(range(256))), (0x0800, b"\x00" * 300 + b"vectors")]
 
@@ -691,6 +732,9 @@ class SignedTest(ProgramTest):
             ("the root hash statement changed",
              support.signed_vbf(self.BLOCKS, self.TABLE_AT, statements={"verification_block_root_hash": '"' + "0" * 64 + '"'}),
              ['verification_block_root_hash "' + "0" * 64 + '", computed ' + fields_hash]),
+            ("a length listed one byte long, its hash and the root hash right",
+             support.signed_vbf(self.BLOCKS, self.TABLE_AT, table=table[:8] + struct.pack(">I", 1025) + table[12:]),
+             ["verification table: block 1 at 0x80000000: 1025 bytes listed, 1024 decoded"]),
             ("a block left out of the table",
              support.signed_vbf(self.BLOCKS, self.TABLE_AT, table=support.verification_table([first])),
              ["verification table: block 2 at 0x80010000 is not listed"]),
@@ -1244,6 +1288,14 @@ class InfoTest(ProgramTest):
         self.assertIn("  data format: 0x00, stored", reports[1].splitlines())
         self.assertEqual(reports[1].splitlines()[-1], f"  refused: {NO_BLOCKS}")
         self.assertEqual(self.images(), [])
+
+    def test_json_carries_any_file_name_exactly(self):
+        names = ['say "hi".vbf', "back\\slash.vbf", "tab\there.vbf", "control\x01.vbf"]
+        for name in names:
+            self.write(name, GOOD)
+        status, out, err = self.run_program("--info", "--json", *names)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual([report["file"] for report in json.loads(out)["files"]], names)
 
     def test_a_header_that_is_not_a_vbf_header_says_no_data_format(self):
         self.write("plain.vbf", b"header {\n  sw_part_type = EXE;\n}\nxxxxxxxx")

@@ -1,8 +1,9 @@
 // The decoders of compressed block data. LZSS: byte sequences whose decoded bytes were worked
 // out by hand from the bit layout, round trips through an encoder of the tests' own, and
 // arbitrary bytes against a plain decoder. LZMA: streams from the xz tool and from liblzma's
-// encoders, and damaged ones. Both: every way of cutting the stored data into pieces decodes
-// the same, the decoder starts each block afresh, and the sink may stop it.
+// encoders, damaged ones, and the dictionary that vbfpack's encoder names. Both: every way of
+// cutting the stored data into pieces decodes the same, the decoder starts each block afresh,
+// and the sink may stop it.
 #include <gtest/gtest.h>
 #include <lzma.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "vbf/codecs/Decoders.h"
+#include "vbf/codecs/Encoders.h"
 #include "vbf/format/DataFormat.h"
 
 using namespace std::string_literals;
@@ -433,6 +435,52 @@ TEST(LzmaMemoryLimit, TellsWhatTheStreamNeedsAndDecodesUnderAHigherLimit) {
     EXPECT_EQ(raised.status, Status::Ok);
     EXPECT_EQ(raised.out, kText);
 }
+
+// ----- LZMA: the blocks that vbfpack writes -----
+
+// The decoded bytes of `stored` by liblzma's .lzma decoder, which takes any dictionary size,
+// as the LZMA SDK's does.
+Bytes LzmaAloneDecode(const Bytes& stored) {
+    lzma_stream decoder = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_alone_decoder(&decoder, kNoLimit), LZMA_OK);
+    Bytes data(8 << 20);
+    decoder.next_in = stored.data();
+    decoder.avail_in = stored.size();
+    decoder.next_out = data.data();
+    decoder.avail_out = data.size();
+    EXPECT_EQ(lzma_code(&decoder, LZMA_FINISH), LZMA_STREAM_END);
+    EXPECT_EQ(decoder.avail_in, 0u);
+    data.resize(data.size() - decoder.avail_out);
+    lzma_end(&decoder);
+    return data;
+}
+
+// `length` bytes of kLargeData, repeated as needed.
+Bytes LargeDataOfLength(std::size_t length) {
+    Bytes data(length);
+    for (std::size_t at = 0; at < length; ++at) data[at] = kLargeData[at % kLargeData.size()];
+    return data;
+}
+
+// The .lzma header names the block's length as its dictionary, however liblzma's encoder
+// rounds it (to 2^n or 2^n + 2^(n-1)) and where the encoder needs its 4 KiB minimum: a device
+// allocates what the header names.
+class LzmaEncoderDictionary : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LzmaEncoderDictionary, IsTheBlocksLengthAndDecodes) {
+    const Bytes data = LargeDataOfLength(GetParam());
+    const Bytes stored = vbf::EncodeBlock(Compression::Lzma, data.data(), data.size());
+    ASSERT_GE(stored.size(), 13u);
+    EXPECT_EQ(std::uint32_t{stored[1]} | std::uint32_t{stored[2]} << 8 | std::uint32_t{stored[3]} << 16 |
+                  std::uint32_t{stored[4]} << 24,
+              data.size());
+    EXPECT_EQ(LzmaAloneDecode(stored), data);
+    const Decoded ours = Decode(Compression::Lzma, stored);
+    EXPECT_EQ(ours.status, Status::Ok);
+    EXPECT_EQ(ours.out, data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LzmaEncoderDictionary, ::testing::Values(0, 100, (1 << 20) + 3));
 
 // ----- Both -----
 

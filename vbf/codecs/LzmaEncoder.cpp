@@ -11,15 +11,22 @@ namespace vbf {
 
 namespace {
 
+// Where the .lzma header keeps the dictionary size.
+constexpr std::size_t kDictionaryField = 1;
+
 // The .lzma form (13 bytes of properties, dictionary size and an unknown length, the data
-// ending with its end marker), as the containers of the field carry LZMA and as liblzma, the
-// LZMA SDK's decoder and the reader here all read it. Preset 6, with the dictionary no larger
-// than the data needs: a device that decodes the block allocates what the header names.
+// ending with its end marker), as the containers of the field carry LZMA and as liblzma's
+// .lzma decoder, the LZMA SDK's decoder and the reader here all read it. Preset 6, with the
+// dictionary no larger than the block: a device that decodes the block allocates what the
+// header names.
 std::vector<unsigned char> EncodeLzma(const unsigned char* data, std::size_t length) {
     lzma_options_lzma options;
     lzma_lzma_preset(&options, 6);
-    options.dict_size = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(length, LZMA_DICT_SIZE_MIN, options.dict_size));
+    const auto dictionary = static_cast<std::uint32_t>(std::min<std::size_t>(length, options.dict_size));
+    // The encoder works with no less than its minimum, and its header rounds the size up to
+    // 2^n or 2^n + 2^(n-1); no match reaches further back than the block's start, so the
+    // header names the block's own length (at most preset 6's 8 MiB).
+    options.dict_size = std::max<std::uint32_t>(dictionary, LZMA_DICT_SIZE_MIN);
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_alone_encoder(&stream, &options) != LZMA_OK) throw std::bad_alloc();
     std::vector<unsigned char> stored;
@@ -36,6 +43,9 @@ std::vector<unsigned char> EncodeLzma(const unsigned char* data, std::size_t len
     }
     lzma_end(&stream);
     if (done != LZMA_STREAM_END) throw std::bad_alloc();  // with these options only memory can fail
+    for (int byte = 0; byte < 4; ++byte) {  // little-endian, after the properties byte
+        stored[kDictionaryField + byte] = static_cast<unsigned char>(dictionary >> (8 * byte));
+    }
     return stored;
 }
 
