@@ -132,6 +132,8 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     app.allow_extras();
     app.add_option("FILE", options.files, "VBF files; - is standard input")->type_name("");
     app.set_version_flag("--version", "vbf2bin " TESSARIN_VERSION " (Tessarin)");
+    // "/..." is a file, as MSYS and Cygwin shells pass paths, never a Windows-style option.
+    app.allow_windows_style_options(false);
     app.footer(kFooter);
     try {
         app.parse(argc, argv);

@@ -108,6 +108,8 @@ int Run(int argc, char** argv) {
             ->type_name("BYTE");
     app.add_option("DIR", options.folder, "The unpacked folder")->type_name("");
     app.set_version_flag("--version", "vbfpack " TESSARIN_VERSION " (Tessarin)");
+    // "/..." is a file, as MSYS and Cygwin shells pass paths, never a Windows-style option.
+    app.allow_windows_style_options(false);
     app.footer(kFooter);
     try {
         app.parse(argc, argv);

@@ -46,6 +46,14 @@ class UnicodeNamesTest(ProgramTest):
                 self.assertEqual(out.strip(), f"{folder}/{name} -> {folder}\\{stem}.bin (19 bytes)")
                 self.assertEqual((self.dir / folder / f"{stem}.bin").read_bytes(), support.image_of(BLOCKS))
 
+    def test_a_name_that_starts_with_a_slash_is_a_file(self):
+        """As MSYS and Cygwin shells pass paths: "/..." is a file's name, not an option."""
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+        (self.dir / "out").mkdir()
+        status, out, err = self.run_program("-o", "out", str(self.dir / "ecu.vbf"))
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((self.dir / "out" / "ecu.bin").read_bytes(), support.image_of(BLOCKS))
+
     def test_a_missing_file_is_named_in_the_message(self):
         status, out, err = self.run_program("нет.vbf")
         self.assertEqual((status, out), (1, ""))

@@ -140,6 +140,14 @@ class RoundTripTest(PackTest):
         self.assertEqual(self.pack(self.unpack("ecu.vbf"), "-o", "again.vbf"), "")
         self.assertEqual((self.dir / "again.vbf").read_bytes(), vbfgen.vbf(blocks))
 
+    def test_a_folder_named_from_the_root_packs(self):
+        """On Windows too, as MSYS and Cygwin shells pass paths: "/..." names the folder."""
+        (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
+        folder = self.unpack("ecu.vbf")
+        status, out, err = self.run_command(VBFPACK, "-o", "again.vbf", str(folder))
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual((self.dir / "again.vbf").read_bytes(), vbfgen.vbf(BLOCKS))
+
     def test_overlapping_blocks_pack_again_with_a_warning(self):
         """Blocks that overlap are packed each whole, as vbf2bin unpacked them, and said."""
         blocks = [(0x80000000, bytes(range(256))), (0x80000100, b"after"), (0x80000080, b"inside" * 4)]
