@@ -9,6 +9,7 @@
 #include "vbf/platform/FileSystem.h"
 #include "vbf/writers/BinaryWriter.h"
 #include "vbf/writers/PlacingHandler.h"
+#include "vbf/writers/StreamSink.h"
 #include "vbf/writers/UnpackedFolder.h"
 #include "vbf/platform/KeptInput.h"
 #include "cli/Messages.h"
@@ -45,11 +46,10 @@ std::map<vbf::FileIdentity, std::string> IdentitiesOf(const std::vector<std::str
 // What has the unpacked folder's name, if anything: a folder, or a file of another kind.
 std::string UnpackedNameTaken(const std::string& output) {
     std::error_code error;
-    switch (fs::symlink_status(fs::u8path(output), error).type()) {
-    case fs::file_type::not_found: return {};
-    case fs::file_type::directory: return UnpackedFolderExists(output);
-    default: return UnpackedFolderNameTaken(output);
-    }
+    const fs::file_type type = fs::symlink_status(fs::u8path(output), error).type();
+    if (type == fs::file_type::not_found) return {};
+    if (error) return CannotWrite(output, error);  // what is there cannot be told
+    return type == fs::file_type::directory ? UnpackedFolderExists(output) : UnpackedFolderNameTaken(output);
 }
 
 }  // namespace
@@ -256,7 +256,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     // it was given, wait for a first reading of the whole file.
     std::unique_ptr<vbf::BlockWriter> writer;
     if (format.route == Route::InAddressOrder && output != "-") {
-        out = OpenSink(output, error);
+        out = vbf::OpenOutput(output, error);
         writer = format.makeWriter(*out, 0, 0, settings);
     }
     vbf::PlacingHandler places(RealAddresses());
@@ -285,7 +285,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     }
     if (!writer || setAside) {  // the output is written only now
         writer.reset();
-        out = OpenSink(output, error);
+        out = vbf::OpenOutput(output, error);
         writer = format.makeWriter(*out, shape.Start(), shape.End(), settings);
         if (!error && setAside) {
             if (const std::error_code notKept = setAside->WriteInOrder(*writer)) {

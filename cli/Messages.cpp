@@ -548,10 +548,13 @@ std::string PackRefusal(vbf::PackProblem problem, const std::string& header) {
     case vbf::PackProblem::BlockTooLarge: return "a block's stored data would pass 4 GiB, more than a block can hold";
     case vbf::PackProblem::EncodingFailed:
         return "a block compressed here does not decode to its data again (a fault of the encoder)";
-    case vbf::PackProblem::HeaderTooLong: return in + "the header would be longer than 4 MiB, more than a reader takes";
+    case vbf::PackProblem::HeaderTooLong:
+        return in + "the header would be longer than " + std::to_string(vbf::kLongestHeader >> 20) +
+               " MiB, more than a header may be";
     case vbf::PackProblem::SignatureWouldBreak:
-        return "the signed data changed, and the file's signatures would no longer verify; --private-key signs "
-               "it anew, --drop-signature writes it without them";
+        return "the signed data changed: the table made anew is not the one whose hash the header's "
+               "verification_block_root_hash gives, and the file's signatures would not verify; --private-key "
+               "signs it anew, --drop-signature writes it without them";
     case vbf::PackProblem::SigningFailed: return "the private key given cannot sign";
     case vbf::PackProblem::NothingToSign:
         return in + "a file without a verification table (verification_block_start) has nothing to sign";

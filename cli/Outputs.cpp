@@ -9,7 +9,6 @@
 #include "vbf/writers/OutputFile.h"
 #include "vbf/platform/Paths.h"
 #include "vbf/writers/SplitWriter.h"
-#include "vbf/writers/StreamSink.h"
 
 namespace fs = std::filesystem;
 
@@ -36,15 +35,6 @@ std::string FileBaseName(const std::string& file) { return vbf::BaseName(fs::u8p
 // base name in the output folder.
 std::string Stem(const Options& options, const std::string& file) {
     return options.output ? *options.output : OutputPrefix(options.outputFolder) + FileBaseName(file);
-}
-
-std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_code& error) {
-    if (output == "-") {
-        return std::make_unique<vbf::StreamSink>(stdout);
-    }
-    auto file = std::make_unique<vbf::OutputFile>();
-    error = file->Open(fs::u8path(output));
-    return file;
 }
 
 WriterSettings SettingsFor(const Options& options, const std::string& file, const std::string& output) {

@@ -28,9 +28,6 @@ std::string FormatRefusal(const Options& options, std::uint64_t start, std::uint
 // How the run's format writes `output` of `file`.
 WriterSettings SettingsFor(const Options& options, const std::string& file, const std::string& output);
 
-// The one output of a format: standard output ("-"), or a file that appears when complete.
-std::unique_ptr<vbf::ByteSink> OpenSink(const std::string& output, std::error_code& error);
-
 // The size of an output written, as far as it can be known (standard output's cannot).
 std::uint64_t SizeOf(const std::string& output);
 

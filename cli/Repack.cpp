@@ -216,14 +216,6 @@ std::error_code Write(vbf::ByteSink& sink, const vbf::PackedContainer& packed, s
     return sink.Commit();
 }
 
-// Opens `output`, standard output for "-".
-std::unique_ptr<vbf::ByteSink> OpenOutput(const std::string& output, std::error_code& error) {
-    if (output == kToStandardOutput) return std::make_unique<vbf::StreamSink>(stdout);
-    auto file = std::make_unique<vbf::OutputFile>();
-    error = file->Open(fs::u8path(output));
-    return file;
-}
-
 }  // namespace
 
 std::unique_ptr<vbf::PrivateKey> ReadPrivateKey(const std::string& file) {
@@ -286,7 +278,7 @@ bool PackAndWrite(const PackOptions& options, const vbf::PrivateKey* key, const 
     for (const std::string& statement : packed.droppedSignatures) Complain(who, Warning(SignatureDropped(statement)));
     std::uint64_t size = 0;
     std::error_code error;
-    const std::unique_ptr<vbf::ByteSink> sink = OpenOutput(output, error);
+    const std::unique_ptr<vbf::ByteSink> sink = vbf::OpenOutput(output, error);
     if (error || (error = Write(*sink, packed, size))) {
         Complain(who, CannotWrite(output, error));
         return false;

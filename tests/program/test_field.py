@@ -188,8 +188,10 @@ class FieldTest(unittest.TestCase):
                 data[len(data) // 2] ^= 0x01
                 (folder / name).write_bytes(data)
                 status, out, err = self.run_command(VBFPACK, "--drop-signature", "-o", "edited.vbf", "ecu")
-                self.assertEqual((status, err),
-                                 (0, "vbfpack: ecu: warning: sw_signature_dev no longer verifies, and is left out\n"))
+                signed = {s["name"] for s in before["statements"]}
+                signatures = [name for name in SIGNATURE_STATEMENTS if name in signed]
+                self.assertEqual((status, err), (0, "".join(
+                    f"vbfpack: ecu: warning: {name} no longer verifies, and is left out\n" for name in signatures)))
                 after = self.report(self.dir / "edited.vbf")
                 self.assertEqual(failed_checks(after), [])
 

@@ -51,7 +51,8 @@ private:
 
 // Whether `encoded` decodes to `data`: an encoder's fault must refuse the file, not write a
 // block that fails its own trailer.
-bool DecodesTo(Compression compression, const std::vector<unsigned char>& encoded, const std::vector<unsigned char>& data) {
+bool DecodesTo(Compression compression, const std::vector<unsigned char>& encoded,
+               const std::vector<unsigned char>& data) {
     ComparingSink sink(data);
     const std::unique_ptr<BlockDecoder> decoder = MakeDecoder(compression, sink, UINT64_MAX);
     if (!decoder) return encoded == data;

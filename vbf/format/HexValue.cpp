@@ -1,19 +1,22 @@
 #include "vbf/format/HexValue.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace vbf {
 
 namespace {
 
 int HexDigitValue(char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
 bool Separator(char c) { return std::string_view("{}, \t\r\n").find(c) != std::string_view::npos; }
 
-bool Prefixed(std::string_view text) { return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'); }
+bool Prefixed(std::string_view text) {
+    return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
 
 // Lower case where the digits have a lower-case letter and no upper-case one.
 bool LowerCase(std::string_view digits) {
@@ -56,7 +59,9 @@ std::optional<std::vector<DigitRun>> DigitRuns(std::string_view value) {
 }
 
 std::string InCase(std::string digits, bool lower) {
-    if (lower) std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) { return c >= 'A' ? c | 0x20 : c; });
+    if (lower) {
+        std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) { return c >= 'A' ? c | 0x20 : c; });
+    }
     return digits;
 }
 
@@ -107,29 +112,31 @@ std::string HexLike(const std::vector<unsigned char>& bytes, const std::optional
 }
 
 std::string NumberLike(std::uint32_t value, const std::optional<std::string>& like, int width) {
-    char number[16];
+    const unsigned char bytes[] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                   static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    std::string hex = HexDigits(bytes, sizeof bytes);
+    hex.erase(0, std::min(hex.find_first_not_of('0'), hex.size() - 1));
+    const auto padded = [&](std::size_t digits) {
+        return std::string(digits > hex.size() ? digits - hex.size() : 0, '0') + hex;
+    };
     if (like) {
         std::string_view old = *like;
         const bool quoted = old.size() >= 2 && old.front() == '"' && old.back() == '"';
         if (quoted) old = old.substr(1, old.size() - 2);
-        const bool hex = Prefixed(old);
-        const std::string_view digits = hex ? old.substr(2) : old;
+        const bool prefixed = Prefixed(old);
+        const std::string_view digits = prefixed ? old.substr(2) : old;
         const bool readable = !digits.empty() && std::all_of(digits.begin(), digits.end(), [&](char c) {
-            return hex ? HexDigitValue(c) >= 0 : c >= '0' && c <= '9';
+            return prefixed ? HexDigitValue(c) >= 0 : c >= '0' && c <= '9';
         });
         if (readable) {
-            if (hex) {
-                const int oldWidth = static_cast<int>(digits.size());
-                std::snprintf(number, sizeof number, LowerCase(digits) ? "%0*x" : "%0*X", oldWidth, value);
-            } else {
-                std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(value));
-            }
             const std::string quote = quoted ? "\"" : "";
-            return quote + (hex ? std::string(old.substr(0, 2)) : "") + number + quote;
+            const std::string number =
+                prefixed ? std::string(old.substr(0, 2)) + InCase(padded(digits.size()), LowerCase(digits))
+                         : std::to_string(value);
+            return quote + number + quote;
         }
     }
-    std::snprintf(number, sizeof number, "0x%0*X", width, value);
-    return number;
+    return "0x" + padded(static_cast<std::size_t>(width));
 }
 
 std::string HexDigits(const unsigned char* bytes, std::size_t length) {

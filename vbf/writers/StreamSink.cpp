@@ -1,6 +1,7 @@
 #include "vbf/writers/StreamSink.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "vbf/platform/FileSystem.h"
 
@@ -26,6 +27,13 @@ std::error_code StreamSink::Commit() {
         }
     }
     return error_;
+}
+
+std::unique_ptr<ByteSink> OpenOutput(const std::string& name, std::error_code& error) {
+    if (name == "-") return std::make_unique<StreamSink>(stdout);
+    auto file = std::make_unique<OutputFile>();
+    error = file->Open(std::filesystem::u8path(name));
+    return file;
 }
 
 }  // namespace vbf
