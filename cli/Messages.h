@@ -213,6 +213,8 @@ std::string NotABlockFile(const std::string& name);
 // A file of the folder that is not read: "header.txt is not a regular file ...", "01_00001000.bin is a
 // link out of the folder, to /dev/zero; ...".
 std::string NotARegularFile(const std::string& name);
+// A --from file that is a device, which may never end.
+inline constexpr char kFromDevice[] = "a device, not a file of data: --from takes a file or a pipe";
 std::string LinkOutOfFolder(const std::string& name, const std::string& target);
 // "header.txt is longer than 4 MiB, more than a header may be"; `what` the header's file or
 // "the header".

@@ -84,6 +84,13 @@ std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const std::stri
 // The data of a --from file: its records' or its blocks' data, as it comes; none when it is none
 // of those formats or does not read whole (said).
 std::optional<std::vector<vbf::BlockToPack>> ReadFrom(const std::string& file) {
+    // A file or a pipe is read whole, and a device may never end (/dev/zero).
+    std::error_code unknown;
+    const fs::file_type type = fs::status(fs::u8path(file), unknown).type();
+    if (type == fs::file_type::character || type == fs::file_type::block) {
+        Complain(file, kFromDevice);
+        return std::nullopt;
+    }
     const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(file, fs::u8path(file));
     if (!bytes) return std::nullopt;
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());

@@ -704,16 +704,17 @@ class FolderFilesTest(PackTest):
 
     def test_header_and_block_files_given_are_bounded_as_in_a_folder(self):
         """--header may be a pipe, and is read up to the header's limit; a --block file of
-        4 GiB is refused by its size."""
+        4 GiB is refused by its size; a --from device, which may never end, is refused."""
         (self.dir / "header.txt").write_bytes(HEADER)
         (self.dir / "first.bin").write_bytes(FIRST)
         with open(self.dir / "big.bin", "wb") as big:
             big.truncate(4 << 30)  # sparse: it takes no room on the disk
-        for header, block, said in (("/dev/zero", "first.bin", "/dev/zero: the header is longer than 4 MiB"),
-                                    ("header.txt", "big.bin", "big.bin: its data holds 4 GiB or more")):
-            with self.subTest(header=header, block=block):
-                status, out, err = self.run_limited("--header", header, "--block", f"0:{block}", "-o", "out.vbf",
-                                                    endless=True)
+        for header, data, said in (
+                ("/dev/zero", ["--block", "0:first.bin"], "/dev/zero: the header is longer than 4 MiB"),
+                ("header.txt", ["--block", "0:big.bin"], "big.bin: its data holds 4 GiB or more"),
+                ("header.txt", ["--from", "/dev/zero"], "/dev/zero: a device, not a file of data")):
+            with self.subTest(header=header, data=data):
+                status, out, err = self.run_limited("--header", header, *data, "-o", "out.vbf", endless=True)
                 self.assertEqual((status, out), (1, ""), err)
                 self.assertTrue(err.startswith(f"vbfpack: {said}"), err)
                 self.assertFalse((self.dir / "out.vbf").exists())
