@@ -19,6 +19,7 @@
 #include "vbf/format/Signature.h"
 #include "vbf/platform/FileIdentity.h"
 #include "vbf/platform/FileSystem.h"
+#include "vbf/readers/TextRecordReader.h"
 #include "vbf/writers/MemoryMap.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/writers/StreamSink.h"
@@ -61,10 +62,7 @@ std::optional<std::string> ReadHeaderFile(const std::string& who, const fs::path
         return size > vbf::kLongestHeader ? std::optional<std::string>(HeaderTooLong(what)) : std::nullopt;
     });
     if (!bytes) return std::nullopt;
-    std::string header(bytes->begin(), bytes->end());
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (header.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) header.erase(0, kByteOrderMark.size());
-    return header;
+    return std::string(vbf::WithoutByteOrderMark({reinterpret_cast<const char*>(bytes->data()), bytes->size()}));
 }
 
 std::optional<std::vector<unsigned char>> ReadBlockFile(const std::string& who, const fs::path& path,

@@ -1,7 +1,6 @@
 #include "vbf/format/ContainerPacker.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <variant>

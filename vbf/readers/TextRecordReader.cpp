@@ -31,16 +31,10 @@ constexpr std::array<unsigned char, 256> MakeHexValues() {
 
 constexpr std::array<unsigned char, 256> kHexValues = MakeHexValues();
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Ctrl-Z, which DOS programs write at the end of a text file.
 constexpr char kDosEnd = '\x1A';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view WithoutByteOrderMark(std::string_view text) {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-    return text;
-}
 
 // `text` before its Ctrl-Z, where that is the last character but blanks.
 std::string_view WithoutDosEnd(std::string_view text) {
@@ -159,6 +153,12 @@ RecordsRead Ended(RecordsRead& read, Lines& lines) {
 }
 
 }  // namespace
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
 
 std::optional<RecordFormat> RecordFormatOf(std::string_view text) {
     for (const char c : WithoutByteOrderMark(text)) {

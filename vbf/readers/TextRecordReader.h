@@ -15,6 +15,9 @@ namespace vbf {
 
 enum class RecordFormat : std::uint8_t { IntelHex, SRecord };
 
+// `text` without the UTF-8 byte order mark that an editor may put before it.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
 // The format of text whose first character that is not a blank (space, tab, CR, LF), after a
 // UTF-8 byte order mark if it has one, is ':' (Intel HEX) or 'S' or 's' (S-records); none
 // otherwise.
