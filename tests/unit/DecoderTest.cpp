@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -423,6 +424,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whether this process can have `bytes` of address space in one piece: a 32-bit process has
+// 2 GiB, which the system's and an emulator's own mappings may leave in smaller pieces.
+bool CanAllocateInOnePiece(std::size_t bytes) {
+    void* piece = std::malloc(bytes);
+    std::free(piece);
+    return piece != nullptr;
+}
+
 TEST(LzmaMemoryLimit, TellsWhatTheStreamNeedsAndDecodesUnderAHigherLimit) {
     const Bytes stored = WithGigabyteDictionary(LzmaAloneEncode(kText));
     Collector sink;
@@ -430,6 +439,9 @@ TEST(LzmaMemoryLimit, TellsWhatTheStreamNeedsAndDecodesUnderAHigherLimit) {
     EXPECT_EQ(FeedBlock(*decoder, stored, 0), Status::DecoderNeedsMoreMemory);
     EXPECT_GE(decoder->MemoryNeeded(), std::uint64_t{1} << 30);
     EXPECT_LT(decoder->MemoryNeeded(), std::uint64_t{1100} << 20);
+    if (!CanAllocateInOnePiece(std::size_t{1100} << 20)) {
+        GTEST_SKIP() << "this process cannot have the 1 GiB dictionary's address space in one piece";
+    }
     // liblzma allocates the whole dictionary; the system takes its pages only as they are written.
     const Decoded raised = DecodeInPieces(Compression::Lzma, stored, 0, std::uint64_t{2} << 30);
     EXPECT_EQ(raised.status, Status::Ok);

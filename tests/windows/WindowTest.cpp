@@ -33,18 +33,24 @@ const std::string kInput = kHeader + Block(6, "\xAA\xBB") +
 const std::string kImage = std::string("\x01\x02\x03\x04\x00\x00\xAA\xBB", 8);
 
 // The visible top-level windows of the program that shows `window`.
+struct VisibleCount {
+    DWORD process;
+    size_t windows;
+};
+
+// A function of the system's calling convention, which a lambda is not in 32 bits.
+BOOL CALLBACK CountIfVisible(HWND each, LPARAM param) {
+    auto& count = *reinterpret_cast<VisibleCount*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(each, &process);
+    if (process == count.process && IsWindowVisible(each)) ++count.windows;
+    return TRUE;
+}
+
 size_t VisibleWindowsOf(HWND window) {
-    struct Count { DWORD process; size_t windows; } count{0, 0};
+    VisibleCount count{0, 0};
     GetWindowThreadProcessId(window, &count.process);
-    EnumWindows(
-        [](HWND each, LPARAM param) -> BOOL {
-            auto& count = *reinterpret_cast<Count*>(param);
-            DWORD process = 0;
-            GetWindowThreadProcessId(each, &process);
-            if (process == count.process && IsWindowVisible(each)) ++count.windows;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    EnumWindows(CountIfVisible, reinterpret_cast<LPARAM>(&count));
     return count.windows;
 }
 
@@ -143,6 +149,39 @@ TEST_F(WindowTest, ShowsTheLayoutAndEndsWithStatusZeroWhenClosed) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program_->WaitForExit(), 0u);
     EXPECT_TRUE(FilesWritten().empty());
+}
+
+// Each control's text, measured in the font of the window's layout, fits the control: no text
+// is clipped with the fonts this prefix has. A font handle is the program's own, so the test
+// makes the same fonts.
+TEST_F(WindowTest, EachControlsTextFitsTheControl) {
+    struct Font {
+        const wchar_t* className;
+        int height;
+    };
+    const Font fonts[] = {{L"Button", -11}, {L"Static", -19}};
+    const HWND window = Start();
+    for (const Font& font : fonts) {
+        const HWND control = Control(window, font.className);
+        const std::wstring text = WindowText(control);
+        const HFONT made = CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                       DEFAULT_PITCH | FF_DONTCARE, L"MS Sans Serif");
+        const HDC dc = GetDC(control);
+        const HGDIOBJ previous = SelectObject(dc, made);
+        SIZE extent{};
+        const bool measured = GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, previous);
+        ReleaseDC(control, dc);
+        DeleteObject(made);
+        RECT client;
+        GetClientRect(control, &client);
+        ASSERT_TRUE(measured) << "cannot measure the text of the " << Utf8(font.className);
+        EXPECT_LE(extent.cx, client.right) << Utf8(text) << " is wider than its " << Utf8(font.className);
+        EXPECT_LE(extent.cy, client.bottom) << Utf8(text) << " is taller than its " << Utf8(font.className);
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_->WaitForExit(), 0u);
 }
 
 TEST_F(WindowTest, ConvertsTheFileTypedIntoTheOpenDialog) {

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""vbf2bin.exe under Wine with file names that no ANSI code page holds whole: the files are
-found, the outputs carry the names, and the messages read correctly. And * and ? in file
-names, which the program expands itself on Windows.
-Usage: test_vbf2bin_names.py EMULATOR VBF2BIN_EXE [unittest options]"""
+"""vbf2bin.exe under Wine: file names that no ANSI code page holds whole (the files are found,
+the outputs carry the names, and the messages read correctly), * and ? in file names, which
+the program expands itself on Windows, and one conversion to each format from each kind of
+stored data.
+Usage: test_vbf2bin_windows.py EMULATOR VBF2BIN_EXE [unittest options]"""
+import lzma
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -24,7 +27,7 @@ class ProgramTest(unittest.TestCase):
         self.new_folder()
 
     def new_folder(self):
-        scratch = tempfile.TemporaryDirectory(prefix="vbf2bin-names-")
+        scratch = tempfile.TemporaryDirectory(prefix="vbf2bin-windows-")
         self.addCleanup(scratch.cleanup)
         self.dir = Path(scratch.name)
 
@@ -143,6 +146,59 @@ class PatternsTest(ProgramTest):
                 self.assertNotIn("no file matches", err)
                 self.assertIn(value, err)
 
+
+def read_back(path, kind, low):
+    """The data of an Intel HEX (`kind` -intel) or S-record (-motorola) file from address `low`
+    on, as srec_cat reads it."""
+    back = path.with_name(path.name + ".back")
+    subprocess.run(["srec_cat", str(path), kind, "-offset", f"-{low:#x}", "-o", str(back), "-binary"],
+                   check=True, capture_output=True)
+    return back.read_bytes()
+
+
+class ConversionsTest(ProgramTest):
+    """Each output format from each kind of stored data, as the Windows program writes them."""
+    LOW = 0x08000000
+    BLOCKS = [(0x08000400, b"Calibration " * 40 + bytes(range(256))), (0x08000000, bytes(range(256)) * 3)]
+    DATA_FORMATS = {
+        "stored": (0x00, lambda data: data),
+        "LZSS": (0x10, support.lzss),
+        "LZMA in .xz": (0x20, lambda data: lzma.compress(data, format=lzma.FORMAT_XZ)),
+        "LZMA in .lzma": (0x20, lambda data: lzma.compress(data, format=lzma.FORMAT_ALONE)),
+    }
+
+    def memory(self, blocks, gap=0x00):
+        """The bytes from LOW to the end of the highest block, `gap` between blocks."""
+        memory = bytearray([gap]) * (max(address + len(data) for address, data in blocks) - self.LOW)
+        for address, data in blocks:
+            memory[address - self.LOW:address - self.LOW + len(data)] = data
+        return bytes(memory)
+
+    def read_files(self, *names):
+        """The memory that files named like `ecu_08000400.bin` (the address last) hold."""
+        return self.memory([(int(Path(name).stem[-8:], 16), (self.dir / name).read_bytes()) for name in names])
+
+    def test_every_format_from_every_data_format(self):
+        if not shutil.which("srec_cat"):
+            self.skipTest("srec_cat (Debian's srecord) reads the formats back")
+        # What each format wrote, read back as memory from LOW on, and the byte of its gaps.
+        formats = {
+            "image": (lambda: (self.dir / "ecu.bin").read_bytes()[self.LOW & 0xFFFFFF:], 0x00),
+            "bin": (lambda: (self.dir / "ecu.bin").read_bytes(), 0xFF),
+            "ihex": (lambda: read_back(self.dir / "ecu.hex", "-intel", self.LOW), 0x00),
+            "srec": (lambda: read_back(self.dir / "ecu.srec", "-motorola", self.LOW), 0x00),
+            "split": (lambda: self.read_files("ecu_08000000.bin", "ecu_08000400.bin"), 0x00),
+            "unpack": (lambda: self.read_files("ecu/01_08000400.bin", "ecu/02_08000000.bin"), 0x00),
+        }
+        for data_format, (identifier, store) in self.DATA_FORMATS.items():
+            for fmt, (written, gap) in formats.items():
+                with self.subTest(data_format=data_format, format=fmt):
+                    self.new_folder()
+                    (self.dir / "ecu.vbf").write_bytes(support.compressed_vbf(self.BLOCKS, identifier, store))
+                    status, out, err = self.run_program("-f", fmt, "ecu.vbf")
+                    self.assertEqual((status, err), (0, ""))
+                    self.assertTrue(out.startswith("ecu.vbf -> "), out)
+                    self.assertTrue(written() == self.memory(self.BLOCKS, gap), f"{fmt} from {data_format} differs")
 
 if __name__ == "__main__":
     if len(sys.argv) < 3:
