@@ -54,6 +54,8 @@ if [ ! -x "$cache/qemu-i386" ]; then
   trap - EXIT
 fi
 "$cache/qemu-i386" --version | head -n 1 >&2
+# Before the long build: the kernel lets us register qemu-i386 in a namespace of our own.
+python3 scripts/wine32.py check
 
 in_chroot() { python3 scripts/wine32.py shell -- "$@"; }
 as_wine_user() {

@@ -6,6 +6,7 @@ our own: since Linux 6.7 each user namespace may mount its own instance, so the 
 registration (the i386 Linux tier's qemu) is left as it is. The namespace maps user and
 group ids 0-65535 to themselves, so that the chroot's files keep their owners.
 
+  wine32.py check                 tells whether this machine can run a session, and if not why
   wine32.py shell -- COMMAND...   runs COMMAND as root in the chroot (scripts/setup-win32.sh)
   wine32.py start WORK UID        starts a session for the folder WORK: programs run as UID
   wine32.py run WORK PROGRAM.exe [ARGUMENTS...]
@@ -64,7 +65,9 @@ def check_machine(with_wine=True):
     limit = Path("/proc/sys/user/max_user_namespaces")
     if limit.exists() and limit.read_text().strip() == "0":
         raise Refused("user namespaces are disabled here (user.max_user_namespaces is 0)")
-    if not QEMU.exists() or not (ROOT / ("usr/bin/wine" if with_wine else "usr/bin")).exists():
+    if not QEMU.exists():
+        raise Refused(f"no qemu-i386 at {QEMU}: run scripts/setup-win32.sh first")
+    if with_wine and not (ROOT / "usr/bin/wine").exists():
         raise Refused(f"no chroot with Wine at {ROOT}: run scripts/setup-win32.sh first")
 
 
@@ -104,8 +107,8 @@ def enter_namespace():
     return pid
 
 
-def prepare_namespace(work=None, display=None):
-    """In the new namespace: our own binfmt_misc with qemu-i386, and the chroot's mounts."""
+def register_qemu():
+    """In the new namespace: our own binfmt_misc, with qemu-i386 for i386 programs."""
     run_quietly("mount", "--make-rprivate", "/")
     binfmt = "/proc/sys/fs/binfmt_misc"
     run_quietly("mount", "-t", "binfmt_misc", "binfmt_misc", binfmt)
@@ -117,6 +120,11 @@ def prepare_namespace(work=None, display=None):
         Path(binfmt, "register").write_text(f":qemu-i386:M::{magic}:{mask}:{QEMU}:F")
     except OSError as error:
         raise Refused(f"cannot register qemu-i386 with the namespace's binfmt_misc: {error}")
+
+
+def prepare_namespace(work=None, display=None):
+    """In the new namespace: qemu-i386 registered, and the chroot's mounts."""
+    register_qemu()
     run_quietly("mount", "--rbind", "/proc", str(ROOT / "proc"))
     run_quietly("mount", "--rbind", "/dev", str(ROOT / "dev"))
     if work is not None:
@@ -129,26 +137,36 @@ def prepare_namespace(work=None, display=None):
         run_quietly("mount", "--bind", str(x_sockets), str(ROOT / "tmp/.X11-unix"))
 
 
-def shell(command):
-    """Runs a command as root in the chroot (the setup's second stage and its packages)."""
+def in_child(body):
+    """Runs body() in a new namespace; its exit status, 1 with the reason printed where the
+    machine refuses."""
     pid = enter_namespace()
     if pid == 0:
         try:
-            prepare_namespace()
-            os.chroot(ROOT)
-            os.chdir("/")
-            environment = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": "/root",
-                           "LANG": "C.UTF-8", "DEBIAN_FRONTEND": "noninteractive",
-                           # debootstrap makes no device nodes where it sees a container
-                           "container": "lxc"}
-            os.execvpe(command[0], command, environment)
+            body()
         except Refused as error:
             print(f"wine32: {error}", file=sys.stderr)
-        except OSError as error:
-            print(f"wine32: {command[0]}: {error}", file=sys.stderr)
-        os._exit(127)
+            os._exit(1)
+        os._exit(0)
     _, status = os.waitpid(pid, 0)
     return os.waitstatus_to_exitcode(status)
+
+
+def shell(command):
+    """Runs a command as root in the chroot (the setup's second stage and its packages)."""
+    def body():
+        prepare_namespace()
+        os.chroot(ROOT)
+        os.chdir("/")
+        environment = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "HOME": "/root",
+                       "LANG": "C.UTF-8", "DEBIAN_FRONTEND": "noninteractive",
+                       # debootstrap makes no device nodes where it sees a container
+                       "container": "lxc"}
+        try:
+            os.execvpe(command[0], command, environment)
+        except OSError as error:
+            raise Refused(f"{command[0]}: {error}")
+    return in_child(body)
 
 
 # ----- a session -----
@@ -352,6 +370,9 @@ def run(work, argv):
 
 def main(arguments):
     try:
+        if arguments == ["check"]:
+            check_machine(with_wine=False)
+            return in_child(register_qemu)
         if arguments[:2] == ["shell", "--"] and len(arguments) > 2:
             check_machine(with_wine=False)
             return shell(arguments[2:])

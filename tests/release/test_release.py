@@ -116,7 +116,7 @@ class WindowsZipTest(unittest.TestCase):
             check = [sys.executable, ROOT / "tests/windows/check_pe.py"]
             run(*check, "--subsystem", "gui", "--resources", programs / "tessarin.exe")
             for program in ("vbf2bin.exe", "vbfpack.exe"):
-                run(*check, "--subsystem", "console", programs / program)
+                run(*check, "--subsystem", "console", "--large-address-aware", programs / program)
             readme = (programs / "README.txt").read_bytes()
             self.assertIn(f"Tessarin {VERSION} for Windows\r\n".encode(), readme)
             self.assertNotIn(b"\n", readme.replace(b"\r\n", b""))

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Static checks of a 32-bit Windows executable, for builds this machine cannot run.
+"""Static checks of a 32-bit Windows executable: what running it does not show.
 
-Checks that the file is PE32 (not PE32+) for the i386 machine, has the expected subsystem,
+Checks that the file is PE32 (not PE32+) for the i386 machine, is large-address-aware (4 GiB
+of address space on 64-bit Windows) or not, as expected, has the expected subsystem,
 imports from Windows system DLLs only (the C and C++ runtimes are linked in), and, with
 --resources, carries the program's resources: the icon MAINICON (one 24 x 24 image, 32 bits
 per pixel), the layout TFORM1 as RCDATA, and no version information.
@@ -14,6 +15,7 @@ import sys
 
 MACHINE_I386 = 0x14C
 MAGIC_PE32 = 0x10B
+LARGE_ADDRESS_AWARE = 0x0020  # of the file header's characteristics
 SUBSYSTEMS = {"gui": 2, "console": 3}
 
 RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION = 3, 10, 14, 16
@@ -44,6 +46,7 @@ class PeFile:
             raise PeError("no PE signature")
         coff = pe + 4
         self.machine, sections = struct.unpack_from("<HH", data, coff)
+        self.characteristics = self.u16(coff + 18)
         optional_size = self.u16(coff + 16)
         optional = coff + 20
         self.magic = self.u16(optional)
@@ -131,11 +134,14 @@ def check_icon(resources):
     return None
 
 
-def run_checks(pe, subsystem, with_resources):
+def run_checks(pe, subsystem, with_resources, large_address_aware):
     """Yields (what was checked, failure text or None)."""
     yield "PE32 for i386", (
         None if pe.magic == MAGIC_PE32 and pe.machine == MACHINE_I386
         else f"optional header magic {pe.magic:#x}, machine {pe.machine:#x}; expected PE32 ({MAGIC_PE32:#x}), i386 ({MACHINE_I386:#x})")
+    marked = bool(pe.characteristics & LARGE_ADDRESS_AWARE)
+    yield ("large-address-aware" if large_address_aware else "2 GiB of address space, not large-address-aware"), (
+        None if marked == large_address_aware else "marked large-address-aware" if marked else "not marked")
     yield f"{subsystem} subsystem", (
         None if pe.subsystem == SUBSYSTEMS[subsystem] else f"subsystem is {pe.subsystem}, expected {SUBSYSTEMS[subsystem]}")
     if pe.magic != MAGIC_PE32:
@@ -156,12 +162,14 @@ def main():
     parser.add_argument("file", help="the executable to check")
     parser.add_argument("--subsystem", choices=sorted(SUBSYSTEMS), default="gui", help="expected subsystem (default: gui)")
     parser.add_argument("--resources", action="store_true", help="also check the program's resources")
+    parser.add_argument("--large-address-aware", action="store_true",
+                        help="expect the program marked large-address-aware (default: not marked)")
     args = parser.parse_args()
 
     try:
         with open(args.file, "rb") as f:
             pe = PeFile(f.read())
-        results = list(run_checks(pe, args.subsystem, args.resources))
+        results = list(run_checks(pe, args.subsystem, args.resources, args.large_address_aware))
     except (OSError, PeError, struct.error, ValueError) as error:
         print(f"{args.file}: cannot be read as a Windows executable: {error}")
         return 1
