@@ -18,7 +18,9 @@ A session keeps one Wine server and Wine's services running for many short progr
 server runs as root in the namespace and takes requests on WORK/.wine32/socket: the command
 line, the working folder, the environment and the three standard streams (passed as file
 descriptors). Each program runs as the unprivileged UID. WORK (bound into the chroot at the
-same path) and the X socket folder are all the chroot sees of the host.
+same path) and the X socket folder are all the chroot sees of the host. The chroot has one
+Wine prefix, so it serves one session at a time: sessions of two checkouts at once would share
+its Wine server, and the first to stop would end it.
 """
 import ctypes
 import json
