@@ -1,6 +1,6 @@
 #pragma once
-// The convert command behind the main window's button, and the steps of one conversion
-// that the command line companion shares with it.
+// The convert command behind the main window's button, and the steps of one conversion,
+// which the tests and the fuzz targets also take one by one.
 #include <cstdint>
 #include <memory>
 

@@ -145,7 +145,7 @@ const ChainCase kChainCases[] = {
     {"AbsurdLengthAfterAGoodBlock", kHeader + kFirstBlock + LengthField(0xFFFFFFF6, "xy"), nullptr, "",
      {kPastEnd, {}, {"ecu.vbf"}}},
 
-    // Outputs that cannot be written, into another folder as the command line companion does.
+    // Outputs that cannot be written, into another folder (an output prefix).
     {"OutputNameIsAFolder", kHeader + kFirstBlock, [] { fs::create_directories("out/ecu.bin"); }, "out/",
      {kWriteFailed, {}, {"ecu.vbf", "out", "out/ecu.bin"}}},
     // A device in the output's place is never replaced, nor written.

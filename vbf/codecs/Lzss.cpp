@@ -4,18 +4,13 @@
 #include <memory>
 
 #include "vbf/codecs/Decoders.h"
+#include "vbf/codecs/LzssFormat.h"
 
 namespace vbf {
 
 namespace {
 
-// A token is a flag bit, then either a literal byte or a 10-bit ring position and a 4-bit
-// count.
-constexpr unsigned kLiteralBits = 1 + 8;
-constexpr unsigned kCopyBits = 1 + 10 + 4;
-constexpr unsigned kRingSize = 1024;
-constexpr unsigned kShortestCopy = 2;
-constexpr unsigned kLongestCopy = kShortestCopy + 15;
+using namespace lzss;
 // Most copies are no longer than this, and are made by one fixed-size copy.
 constexpr unsigned kWideCopy = 16;
 // The decoded data goes on in pieces of about this size: large enough that the sink's cost

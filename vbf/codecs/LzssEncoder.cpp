@@ -1,4 +1,5 @@
 #include "vbf/codecs/LzssEncoder.h"
+#include "vbf/codecs/LzssFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +9,8 @@ namespace vbf {
 
 namespace {
 
-constexpr unsigned kLiteralBits = 1 + 8;
-constexpr unsigned kCopyBits = 1 + 10 + 4;
-constexpr unsigned kRingSize = 1024;
-constexpr unsigned kShortestCopy = 2;
-constexpr unsigned kLongestCopy = kShortestCopy + 15;
+using namespace lzss;
+
 // Further back than the ring reaches from any place in the data: the end of every chain.
 constexpr std::int32_t kNowhere = -2 * std::int32_t{kRingSize};
 // Places are kept in 32 bits, counted from a base that moves on by this much whenever they
