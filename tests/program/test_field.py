@@ -4,11 +4,14 @@ signatures (whose keys are not at hand), converts to every format, unpacks and p
 into a file that reads as well (the same bytes where its data is stored), and one changed byte
 packed again changes only what it must. Prints a table of the files.
 The folder is TESSARIN_FIELD_DIR, by default ../shared/field beside the project; where it
-holds no .vbf file, the test is skipped (exit status 77).
-Usage: test_field.py VBF2BIN VBFPACK [-- unittest options]"""
+holds no .vbf file, the test is skipped (exit status 77). With an emulator (Wine), the Windows
+programs are run under it, on copies of the files in a scratch folder of their own (the
+emulator may see no more of this system than the scratch folders).
+Usage: test_field.py VBF2BIN VBFPACK [EMULATOR...] [-- unittest options]"""
 import contextlib
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -84,7 +87,9 @@ def differences(before, after, path=""):
 class FieldTest(unittest.TestCase):
     def run_command(self, command, *args):
         done = subprocess.run([*command, *map(str, args)], cwd=self.dir, capture_output=True, timeout=120)
-        return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+        # The line ends of a Windows program's console ("\r\n") read as "\n".
+        return done.returncode, *(text.decode("utf-8", "replace").replace("\r\n", "\n")
+                                  for text in (done.stdout, done.stderr))
 
     def succeeds(self, command, *args):
         status, out, err = self.run_command(command, *args)
@@ -243,13 +248,17 @@ if __name__ == "__main__":
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     vbf2bin, vbfpack, *rest = sys.argv[1:]
-    options = rest[rest.index("--") + 1:] if "--" in rest else []
-    VBF2BIN, VBFPACK = [str(Path(vbf2bin).resolve())], [str(Path(vbfpack).resolve())]
+    emulator = rest[:rest.index("--")] if "--" in rest else rest
+    options = rest[len(emulator) + 1:] if "--" in rest else []
+    VBF2BIN, VBFPACK = [*emulator, str(Path(vbf2bin).resolve())], [*emulator, str(Path(vbfpack).resolve())]
     folder = field_folder()
     FILES = sorted(folder.glob("*.vbf"))
     if not FILES:
         print(f"field_files: skipped: no .vbf file in {folder} (TESSARIN_FIELD_DIR names the folder of field files)")
         sys.exit(SKIPPED)
+    if emulator:
+        copies = tempfile.TemporaryDirectory(prefix="field-files-")
+        FILES = [Path(shutil.copy(vbf, copies.name)) for vbf in FILES]
     for vbf in FILES:
         ROWS[vbf.name] = {"file": vbf.name}
     result = unittest.main(argv=[sys.argv[0], *options], exit=False).result
