@@ -2,13 +2,12 @@
 // The key files of --public-key and --private-key, and the signatures of a file checked
 // against the public keys.
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/SignatureVerdict.h"
 #include "vbf/format/ContainerReader.h"
-#include "vbf/format/Signature.h"
 
 // The most a key file is read of: a key is a few KiB, and a file that runs on (/dev/zero) is
 // refused past this.
@@ -18,20 +17,8 @@ inline constexpr std::size_t kKeyFileLimit = std::size_t{1} << 20;
 // past kKeyFileLimit (said on stderr).
 std::optional<std::string> ReadKeyFile(const std::string& file);
 
-struct NamedKey {
-    std::string name;  // its file as given, with "#N" (N from 1) where the file holds several keys
-    std::unique_ptr<vbf::PublicKey> key;
-};
-
 // Every key in `files`, read; none when one cannot be read or holds no key (said on stderr).
 std::optional<std::vector<NamedKey>> LoadKeys(const std::vector<std::string>& files);
-
-// A signature statement of a header, and what the keys make of it.
-struct SignatureVerdict {
-    std::string statement;
-    bool readable = false;          // its value is hexadecimal digits
-    const NamedKey* by = nullptr;   // the key that verifies it, if any
-};
 
 // Every signature statement of a file's header, checked against `keys` over what its
 // verification table signs (none verifies where the file has no table that could be read).

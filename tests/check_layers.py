@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Every include names its folder from the project root, so a header of any layer could be
-reached from any other: this check keeps the arrows of the layers pointing one way. It lists
-each include of a layer's sources that reaches a folder the layer may not use, and fails
+reached from any other: this check keeps the arrows of the layers pointing one way, and the
+units of every layer free of cycles. It lists each include of a layer's sources that reaches
+a folder the layer may not use, and each cycle of units that include each other, and fails
 when there is one. Usage: check_layers.py [PROJECT_ROOT]"""
 import re
 import sys
@@ -21,27 +22,68 @@ BACKENDS = ("toolkit/console/", "toolkit/win32/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
-def wrong_includes(root):
-    for layer, allowed in ALLOWED.items():
+def sources(root):
+    """Each source of the layers: its layer, its path from the root, and the headers it includes."""
+    for layer in ALLOWED:
         for source in sorted((root / layer).rglob("*")):
-            if source.suffix not in (".h", ".cpp"):
-                continue
-            own = source.relative_to(root).as_posix()
-            own_backend = next((b for b in BACKENDS if own.startswith(b)), None)
-            for header in INCLUDE.findall(source.read_text(encoding="utf-8")):
-                if not header.startswith(allowed):
-                    yield f"{own}: {header} is outside what {layer}/ may use"
-                elif layer in ("toolkit", "convert") and header.startswith(BACKENDS) and \
-                        not (own_backend and header.startswith(own_backend)):
-                    yield f"{own}: {header} is a backend, which only the backend itself and app/ use"
+            if source.suffix in (".h", ".cpp"):
+                yield layer, source.relative_to(root).as_posix(), INCLUDE.findall(source.read_text(encoding="utf-8"))
+
+
+def wrong_includes(found):
+    for layer, own, headers in found:
+        own_backend = next((b for b in BACKENDS if own.startswith(b)), None)
+        for header in headers:
+            if not header.startswith(ALLOWED[layer]):
+                yield f"{own}: {header} is outside what {layer}/ may use"
+            elif layer in ("toolkit", "convert") and header.startswith(BACKENDS) and \
+                    not (own_backend and header.startswith(own_backend)):
+                yield f"{own}: {header} is a backend, which only the backend itself and app/ use"
+
+
+def unit_of(path):
+    """The unit a source belongs to: a header and the .cpp of its name beside it (cli/Messages)."""
+    return path.rsplit(".", 1)[0]
+
+
+def unit_cycles(found):
+    """A unit depends on another when its header or its .cpp includes the other's header. Each
+    include that leads back to a unit still on the path being followed closes a cycle, so that
+    every group of units that depend on each other shows at least one."""
+    headers = {own for _, own, _ in found if own.endswith(".h")}
+    depends = {}  # unit: {unit it depends on: the first include that makes it}
+    for _, own, included in found:
+        for header in included:
+            if header in headers and unit_of(header) != unit_of(own):
+                depends.setdefault(unit_of(own), {}).setdefault(unit_of(header), f"{own} includes {header}")
+
+    path, steps, done = [], [], set()
+
+    def follow(unit):
+        path.append(unit)
+        for other, step in depends.get(unit, {}).items():
+            steps.append(step)
+            if other in path:
+                start = path.index(other)
+                yield f"{' -> '.join(path[start:] + [other])}: a cycle of units ({'; '.join(steps[start:])})"
+            elif other not in done:
+                yield from follow(other)
+            steps.pop()
+        path.pop()
+        done.add(unit)
+
+    for unit in sorted(depends):
+        if unit not in done:
+            yield from follow(unit)
 
 
 def main():
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parents[1])
-    found = list(wrong_includes(root))
-    for line in found:
+    found = list(sources(root))
+    problems = list(wrong_includes(found)) + list(unit_cycles(found))
+    for line in problems:
         print(line)
-    return 1 if found else 0
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":
