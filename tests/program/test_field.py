@@ -9,9 +9,7 @@ Usage: test_field.py VBF2BIN VBFPACK [-- unittest options]"""
 import contextlib
 import json
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
@@ -81,10 +79,10 @@ def differences(before, after, path=""):
     return [] if before == after else [path]
 
 
-class FieldTest(unittest.TestCase):
-    def run_command(self, command, *args):
-        done = subprocess.run([*command, *map(str, args)], cwd=self.dir, capture_output=True, timeout=120)
-        return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+class FieldTest(support.ProgramTest):
+    PREFIX = "field-"
+    TIMEOUT = 120
+    ERRORS = "replace"
 
     def succeeds(self, command, *args):
         status, out, err = self.run_command(command, *args)
@@ -107,8 +105,8 @@ class FieldTest(unittest.TestCase):
         `column` reads FAILED unless the subtest sets it."""
         row = ROWS[vbf.name]
         row[column] = "FAILED"
-        with self.subTest(vbf.name), tempfile.TemporaryDirectory(prefix="field-") as scratch:
-            self.dir = Path(scratch)
+        with self.subTest(vbf.name):
+            self.new_folder()
             yield row
 
     def test_every_check_passes_but_the_signatures(self):
