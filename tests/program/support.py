@@ -1,15 +1,51 @@
-"""What the program tests of both programs share: the image a conversion must write, and the
-cases of a write that succeeds, fails, or is cut short by the end of the process."""
+"""What the program tests of both programs share: a test case that runs a program in a scratch
+folder, the image a conversion must write, and the cases of a write that succeeds, fails, or
+is cut short by the end of the process."""
 import hashlib
 import platform
 import resource
 import signal
 import struct
+import subprocess
 import sys
+import tempfile
+import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "examples"))
 import vbfgen  # noqa: E402
+
+
+class ProgramTest(unittest.TestCase):
+    """Runs programs in a scratch folder of the test's own (self.dir), removed after the test;
+    new_folder() moves the test to a fresh one. A subclass sets what differs between programs:
+    PREFIX, how the folders' names start; TIMEOUT, the seconds a run may take; ERRORS, the codecs
+    error handler for bytes of the output that are not UTF-8 ("strict": an error); and
+    WINDOWS_LINE_ENDS, whether the "\\r\\n" that ends a Windows console's lines reads as "\\n"."""
+    PREFIX = "tessarin-"
+    TIMEOUT = 60
+    ERRORS = "strict"
+    WINDOWS_LINE_ENDS = False
+
+    def setUp(self):
+        self.new_folder()
+
+    def new_folder(self):
+        scratch = tempfile.TemporaryDirectory(prefix=self.PREFIX)
+        self.addCleanup(scratch.cleanup)
+        self.dir = Path(scratch.name)
+
+    def run_command(self, command, *args, stdout=subprocess.PIPE, **options):
+        """Runs `command` (a program, after the emulator or wrapper that runs it, if any) with
+        `args` in the folder; returns its exit status and what it printed (stdout: "" when it
+        went elsewhere)."""
+        done = subprocess.run([*command, *args], cwd=self.dir, stdout=stdout, stderr=subprocess.PIPE,
+                              timeout=self.TIMEOUT, **options)
+        return done.returncode, self.decoded(done.stdout or b""), self.decoded(done.stderr)
+
+    def decoded(self, printed):
+        text = printed.decode("utf-8", self.ERRORS)
+        return text.replace("\r\n", "\n") if self.WINDOWS_LINE_ENDS else text
 
 
 def why_memory_limits_cannot_be_tested(program):

@@ -12,7 +12,6 @@ import contextlib
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -84,12 +83,11 @@ def differences(before, after, path=""):
     return [] if before == after else [path]
 
 
-class FieldTest(unittest.TestCase):
-    def run_command(self, command, *args):
-        done = subprocess.run([*command, *map(str, args)], cwd=self.dir, capture_output=True, timeout=120)
-        # The line ends of a Windows program's console ("\r\n") read as "\n".
-        return done.returncode, *(text.decode("utf-8", "replace").replace("\r\n", "\n")
-                                  for text in (done.stdout, done.stderr))
+class FieldTest(support.ProgramTest):
+    PREFIX = "field-"
+    TIMEOUT = 120
+    ERRORS = "replace"
+    WINDOWS_LINE_ENDS = True  # under an emulator
 
     def succeeds(self, command, *args):
         status, out, err = self.run_command(command, *args)
@@ -112,8 +110,8 @@ class FieldTest(unittest.TestCase):
         `column` reads FAILED unless the subtest sets it."""
         row = ROWS[vbf.name]
         row[column] = "FAILED"
-        with self.subTest(vbf.name), tempfile.TemporaryDirectory(prefix="field-") as scratch:
-            self.dir = Path(scratch)
+        with self.subTest(vbf.name):
+            self.new_folder()
             yield row
 
     def test_every_check_passes_but_the_signatures(self):

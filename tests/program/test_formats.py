@@ -10,9 +10,9 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import unittest
-from pathlib import Path
+
+import support
 
 DRIVER = None  # the program under test, from the command line
 SREC_CAT = shutil.which("srec_cat")
@@ -72,16 +72,13 @@ def blocks_file(blocks):
     return b"".join(struct.pack(">II", address, len(data)) + data for address, data in blocks)
 
 
-class FormatTest(unittest.TestCase):
+class FormatTest(support.ProgramTest):
+    PREFIX = "formats-"
+
     @classmethod
     def setUpClass(cls):
         if not (SREC_CAT and SREC_INFO):
             raise AssertionError("srec_cat and srec_info are needed: install srecord (scripts/install-deps.sh)")
-
-    def setUp(self):
-        scratch = tempfile.TemporaryDirectory(prefix="formats-")
-        self.addCleanup(scratch.cleanup)
-        self.dir = Path(scratch.name)
 
     def write(self, fmt, blocks, output, option=None, **run):
         """Runs the driver; returns the completed process."""
@@ -90,10 +87,9 @@ class FormatTest(unittest.TestCase):
         return subprocess.run(args, cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, **run)
 
     def srecord(self, program, *args):
-        done = subprocess.run([program, *args], cwd=self.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr.decode())
-        return done.stdout.decode()
+        status, out, err = self.run_command([program], *args)
+        self.assertEqual(status, 0, err)
+        return out
 
     def read_back(self, name, fmt, memory):
         """The bytes that srecord reads from `name` (`fmt` is its option), from the lowest

@@ -11,7 +11,6 @@ import shlex
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import unittest
 from pathlib import Path
@@ -39,26 +38,21 @@ def image_of(vbf: bytes) -> bytes:
 OTHER_VBF = vbfgen.vbf([(0x00010000, b"\xA5" * 40), (0xFF000008, b"top byte dropped")])
 
 
-class TerminalFormTest(unittest.TestCase):
-    def setUp(self):
-        scratch = tempfile.TemporaryDirectory(prefix="tessarin-program-")
-        self.addCleanup(scratch.cleanup)
-        self.scratch = Path(scratch.name)
-        self.fresh_folder()
+class TerminalFormTest(support.ProgramTest):
+    PREFIX = "tessarin-program-"
+    TIMEOUT = TIMEOUT  # the same as for a Session
 
-    def fresh_folder(self):
+    def new_folder(self):
         """Makes a new current folder for the program, holding the sample as ecu.vbf."""
-        self.dir = Path(tempfile.mkdtemp(dir=self.scratch))
+        super().new_folder()
         (self.dir / "ecu.vbf").write_bytes(vbfgen.sample())
 
     def run_script(self, script, **options):
         """Runs the program on `script` as its whole input; returns its exit status and lines."""
-        done = subprocess.run(WRAPPER + [str(PROGRAM)], input=script.encode(), cwd=self.dir, capture_output=True,
-                              timeout=TIMEOUT, **options)
-        lines = done.stdout.decode("utf-8").splitlines()
-        self.assertEqual(done.stderr, b"")
-        self.assertNotIn("Form1", done.stdout.decode("utf-8"), "the layout's caption was shown")
-        return done.returncode, lines
+        status, out, err = self.run_command(WRAPPER + [str(PROGRAM)], input=script.encode(), **options)
+        self.assertEqual(err, "")
+        self.assertNotIn("Form1", out, "the layout's caption was shown")
+        return status, out.splitlines()
 
     def files(self):
         return sorted(p.name for p in self.dir.iterdir())
@@ -145,7 +139,7 @@ class TerminalFormTest(unittest.TestCase):
         ]
         for answer, prepare, message in cases:
             with self.subTest(message=message, answer=answer):
-                self.fresh_folder()
+                self.new_folder()
                 if prepare:
                     prepare()
                 before = {p.name: p.stat().st_size for p in self.dir.iterdir() if p.is_file()}
@@ -162,7 +156,7 @@ class TerminalFormTest(unittest.TestCase):
         for old in (None, old_image):
             for outcome in support.OUTCOMES:
                 with self.subTest(old=old, outcome=outcome):
-                    self.fresh_folder()
+                    self.new_folder()
                     if old:
                         (self.dir / "ecu.bin").write_bytes(old)
                     result = self.run_script("1\n\necu.vbf\n\nq\n", preexec_fn=support.staging(outcome))
@@ -175,7 +169,7 @@ class TerminalFormTest(unittest.TestCase):
         cases = [("x.bin", None), ("sub/../x.bin", None), ("ecu.vbf", "symlink"), ("ecu.vbf", "hardlink")]
         for answer, link in cases:
             with self.subTest(answer=answer, link=link):
-                self.fresh_folder()
+                self.new_folder()
                 (self.dir / "sub").mkdir()
                 if link is None:
                     (self.dir / "ecu.vbf").rename(self.dir / "x.bin")

@@ -44,13 +44,9 @@ def read_back(path, kind, low):
     return back.read_bytes()
 
 
-class ProgramTest(unittest.TestCase):
+class ProgramTest(support.ProgramTest):
     """Runs the program in a fresh scratch folder."""
-
-    def setUp(self):
-        scratch = tempfile.TemporaryDirectory(prefix="vbf2bin-")
-        self.addCleanup(scratch.cleanup)
-        self.dir = Path(scratch.name)
+    PREFIX = "vbf2bin-"
 
     def write(self, name, content):
         path = self.dir / name
@@ -58,12 +54,8 @@ class ProgramTest(unittest.TestCase):
         path.write_bytes(content)
         return path
 
-    def run_program(self, *args, stdout=subprocess.PIPE, **options):
-        """Runs the program; returns its exit status and what it printed (stdout: "" when it
-        went elsewhere)."""
-        done = subprocess.run([PROGRAM, *args], cwd=self.dir, stdout=stdout, stderr=subprocess.PIPE, timeout=60,
-                              **options)
-        return done.returncode, (done.stdout or b"").decode("utf-8"), done.stderr.decode("utf-8")
+    def run_program(self, *args, **options):
+        return self.run_command([PROGRAM], *args, **options)
 
     def images(self):
         return sorted(str(p.relative_to(self.dir)) for p in self.dir.rglob("*.bin") if p.is_file())
@@ -116,7 +108,7 @@ class ConvertTest(ProgramTest):
         ]
         for case, name, content, expected, warnings in cases:
             with self.subTest(case):
-                self.setUp()
+                self.new_folder()
                 if content is not None:
                     self.write(name, content)
                 status, out, err = self.run_program(name)
@@ -282,7 +274,7 @@ class ConvertTest(ProgramTest):
                  ("back\\slash.vbf", "back\\slash.bin"), ("ecu_10:00.vbf", "ecu_10:00.bin")]
         for name, output in cases:
             with self.subTest(name):
-                self.setUp()
+                self.new_folder()
                 self.write(name, GOOD)
                 printed = f"{name} -> {output} ({GOOD_SIZE} bytes)\n"
                 self.assertEqual(self.run_program(name), (0, printed, ""))
@@ -309,7 +301,7 @@ class SafeOutputTest(ProgramTest):
         for old in (None, old_image):
             for outcome in support.OUTCOMES:
                 with self.subTest(old=old, outcome=outcome):
-                    self.setUp()
+                    self.new_folder()
                     self.write("ecu.vbf", content)
                     if old:
                         self.write("ecu.bin", old)
@@ -324,7 +316,7 @@ class SafeOutputTest(ProgramTest):
                  ("ecu.vbf", None, "symlink"), ("ecu.vbf", None, "hardlink")]
         for name, folder, link in cases:
             with self.subTest(name=name, folder=folder, link=link):
-                self.setUp()
+                self.new_folder()
                 (self.dir / "sub").mkdir()
                 source = self.write("x.bin" if link is None else "ecu.vbf", GOOD)
                 if link == "symlink":
@@ -372,7 +364,7 @@ class SafeOutputTest(ProgramTest):
         ]
         for args, messages, *standard_input in cases:
             with self.subTest(args=args):
-                self.setUp()
+                self.new_folder()
                 inputs = {"a.vbf": vbfgen.vbf([(0x1000, b"abc")]), "a.bin": second, "a_00001000.bin": second}
                 for name, content in inputs.items():
                     self.write(name, content)
@@ -434,7 +426,7 @@ class UnpackTest(ProgramTest):
                  ("a link to nothing", lambda path: path.symlink_to("nowhere"), file_exists)]
         for case, make, said in cases:
             with self.subTest(case):
-                self.setUp()
+                self.new_folder()
                 self.write("ecu.vbf", GOOD)
                 make(self.dir / "ecu")
                 before = self.contents()
@@ -454,7 +446,7 @@ class CompressedTest(ProgramTest):
         }
         for case, (identifier, compress) in packers.items():
             with self.subTest(case):
-                self.setUp()
+                self.new_folder()
                 self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, identifier, compress))
                 image = image_of(self.BLOCKS)
                 self.assertEqual(self.run_program("ecu.vbf"), (0, f"ecu.vbf -> ecu.bin ({len(image)} bytes)\n", ""))
@@ -496,7 +488,7 @@ class CompressedTest(ProgramTest):
         ]
         for case, identifier, compress, message in cases:
             with self.subTest(case):
-                self.setUp()
+                self.new_folder()
                 self.write("ecu.vbf", support.compressed_vbf(self.BLOCKS, identifier, compress))
                 status, out, err = self.run_program("ecu.vbf")
                 self.assertEqual((status, out), (1, ""))
@@ -687,7 +679,7 @@ class FormatsTest(ProgramTest):
         ]
         for blocks, fmt, warning in cases:
             with self.subTest(blocks=blocks, format=fmt):
-                self.setUp()
+                self.new_folder()
                 self.write("ecu.vbf", vbfgen.vbf(blocks))
                 status, _, err = self.run_program("-f", fmt, "ecu.vbf")
                 self.assertEqual((status, err), (0, f"vbf2bin: ecu.vbf: warning: {warning}\n" if warning else ""))
@@ -698,7 +690,7 @@ class FormatsTest(ProgramTest):
                  ([(0x1000, b"one"), (0x1000, b"next to it")], ["ecu_00001000.bin", "ecu_00001000_2.bin"])]
         for blocks, names in cases:
             with self.subTest(names=names):
-                self.setUp()
+                self.new_folder()
                 self.write("in/ecu.vbf", vbfgen.vbf(blocks))
                 (self.dir / "out").mkdir()
                 status, out, err = self.run_program("-f", "split", "-o", "out", "in/ecu.vbf")
@@ -764,7 +756,7 @@ class SignedTest(ProgramTest):
     def test_each_tampering_is_caught_and_named(self):
         for case, content, findings in self.tampered_cases():
             with self.subTest(case):
-                self.setUp()
+                self.new_folder()
                 self.write("ecu.vbf", content)
                 status, out, err = self.run_program("-f", "ihex", "ecu.vbf")
                 self.assertEqual((status, out), (1, ""), err)
@@ -899,7 +891,7 @@ class SignatureTest(ProgramTest):
                                      ("a changed signature", self.signed(broken, self.signature("prod")), ["dev"]),
                                      ("no signature", support.signed_vbf(self.BLOCKS, self.TABLE_AT), ["dev"])):
             with self.subTest(case):
-                self.setUp()
+                self.new_folder()
                 self.write("ecu.vbf", content)
                 status, out, err = self.run_with_keys(names, "-f", "srec")
                 self.assertEqual((status, out), (1, ""))
@@ -1176,7 +1168,7 @@ class InfoTest(ProgramTest):
         ]
         for case, content, expected_status, second_trailer, checksum_end in cases:
             with self.subTest(case):
-                self.setUp()
+                self.new_folder()
                 self.write("ecu.vbf", content)
                 status, out, err = self.run_program("--info", "ecu.vbf")
                 self.assertEqual((status, err), (expected_status, ""))

@@ -6,9 +6,7 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 import unittest
-from pathlib import Path
 
 import support
 import vbfgen
@@ -38,21 +36,16 @@ def container(statements, body=STORED):
 NOT_A_NUMBER = "file_checksum 0xZZZZ is not a 32-bit number; the file's checksum cannot be checked"
 
 
-class ProgramTest(unittest.TestCase):
+class ProgramTest(support.ProgramTest):
     """Runs the program in a fresh scratch folder."""
-
-    def setUp(self):
-        scratch = tempfile.TemporaryDirectory(prefix="vbf2bin-messages-")
-        self.addCleanup(scratch.cleanup)
-        self.dir = Path(scratch.name)
+    PREFIX = "vbf2bin-messages-"
+    # Bytes that are not UTF-8 show as escapes, so that a message that lets them through fails
+    # to compare rather than to decode.
+    ERRORS = "backslashreplace"
 
     def run_program(self, *args):
         """Runs the program; returns its exit status, stdout and stderr."""
-        done = subprocess.run([PROGRAM, *args], cwd=self.dir, capture_output=True, timeout=60)
-        # Bytes that are not UTF-8 show as escapes, so that a message that lets them through fails
-        # to compare rather than to decode.
-        return (done.returncode, done.stdout.decode("utf-8", "backslashreplace"),
-                done.stderr.decode("utf-8", "backslashreplace"))
+        return self.run_command([PROGRAM], *args)
 
     def outputs(self):
         return sorted(p.name for p in self.dir.iterdir() if not p.name.endswith(".vbf"))
@@ -91,7 +84,7 @@ class HeaderStatementsTest(ProgramTest):
         for case, statements, body, options, status, messages, written in cases:
             for source, args, env in sources:
                 with self.subTest(case, source=source):
-                    self.setUp()
+                    self.new_folder()
                     content = container(statements, body)
                     (self.dir / "ecu.vbf").write_bytes(content)
                     done = subprocess.run([PROGRAM, *options, *args], cwd=self.dir, input=content, env=env,
@@ -172,7 +165,7 @@ class OptionsTest(ProgramTest):
         ]
         for args, status, first in cases:
             with self.subTest(args=args):
-                self.setUp()
+                self.new_folder()
                 (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
                 (self.dir / "-x.vbf").write_bytes(vbfgen.vbf(BLOCKS))
                 done, out, err = self.run_program(*args)
@@ -197,7 +190,7 @@ class FileNamesTest(ProgramTest):
         ]
         for name, shown in cases:
             with self.subTest(shown):
-                self.setUp()
+                self.new_folder()
                 missing = f"vbf2bin: {shown}: cannot open: No such file or directory\n"
                 self.assertEqual(self.run_program(name), (1, "", missing))
                 with open(os.path.join(os.fsencode(self.dir), name), "wb") as file:

@@ -9,7 +9,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
@@ -21,20 +20,14 @@ COMMAND = None  # the emulator and the program, from the command line
 BLOCKS = [(0x10, b"\x01\x02\x03")]
 
 
-class ProgramTest(unittest.TestCase):
+class ProgramTest(support.ProgramTest):
     """Runs the program in a scratch folder of its own."""
-    def setUp(self):
-        self.new_folder()
-
-    def new_folder(self):
-        scratch = tempfile.TemporaryDirectory(prefix="vbf2bin-windows-")
-        self.addCleanup(scratch.cleanup)
-        self.dir = Path(scratch.name)
+    PREFIX = "vbf2bin-windows-"
+    TIMEOUT = 120
+    WINDOWS_LINE_ENDS = True
 
     def run_program(self, *args):
-        # As text: the console's line ends ("\r\n") read as "\n".
-        done = subprocess.run([*COMMAND, *args], cwd=self.dir, capture_output=True, encoding="utf-8", timeout=120)
-        return done.returncode, done.stdout, done.stderr
+        return self.run_command(COMMAND, *args)
 
 
 class UnicodeNamesTest(ProgramTest):

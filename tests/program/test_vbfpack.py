@@ -54,16 +54,10 @@ def spelled_vbf(spelling, signature="ABCD"):
     return content
 
 
-class PackTest(unittest.TestCase):
-    def setUp(self):
-        scratch = tempfile.TemporaryDirectory(prefix="vbfpack-")
-        self.addCleanup(scratch.cleanup)
-        self.dir = Path(scratch.name)
-
-    def run_command(self, command, *args):
-        done = subprocess.run([*command, *args], cwd=self.dir, capture_output=True, timeout=120)
-        # The Windows console's line ends read as "\n".
-        return done.returncode, *(text.decode("utf-8").replace("\r\n", "\n") for text in (done.stdout, done.stderr))
+class PackTest(support.ProgramTest):
+    PREFIX = "vbfpack-"
+    TIMEOUT = 120
+    WINDOWS_LINE_ENDS = True  # the console's, where the programs run under Wine
 
     def unpack(self, name, *options):
         status, out, err = self.run_command(VBF2BIN, "-f", "unpack", *options, name)
@@ -102,7 +96,7 @@ class RoundTripTest(PackTest):
                  ("LZMA", support.compressed_vbf(BLOCKS, 0x20, lzma_alone), False)]
         for case, content, same_bytes in cases:
             with self.subTest(case):
-                self.setUp()
+                self.new_folder()
                 (self.dir / "ecu.vbf").write_bytes(content)
                 folder = self.unpack("ecu.vbf")
                 self.assertEqual(sorted(p.name for p in folder.iterdir()),
@@ -124,7 +118,7 @@ class RoundTripTest(PackTest):
         vbf2bin finds every check holding, and an unchanged repack is the original."""
         for spelling in SPELLINGS:
             with self.subTest(spelling):
-                self.setUp()
+                self.new_folder()
                 content = spelled_vbf(spelling)
                 (self.dir / "ecu.vbf").write_bytes(content)
                 status, out, err = self.run_command(VBF2BIN, "--info", "ecu.vbf")
@@ -306,7 +300,7 @@ class SignTest(PackTest):
     def test_a_changed_file_is_signed_anew(self):
         for key in ("pkcs8.key", "pkcs1.key"):
             with self.subTest(key):
-                self.setUp()
+                self.new_folder()
                 signed = support.signed_vbf(BLOCKS, TABLE_AT, fields=[("sw_signature_dev", '"ABCD"'),
                                                                        ("sw_signature", '"EF01"')])
                 folder = self.edit_one_byte(signed)
@@ -332,7 +326,7 @@ class SignTest(PackTest):
         case = lambda value: "lower" if re.search("[a-f]", value) else "upper" if re.search("[A-F]", value) else None
         for spelling in SPELLINGS:
             with self.subTest(spelling):
-                self.setUp()
+                self.new_folder()
                 original = spelled_vbf(spelling, signature="AB" * 256)
                 folder = self.edit_one_byte(original)
                 self.assertEqual(self.pack(folder, "-o", "signed.vbf", "--private-key", str(self.keys / "pkcs8.key")), "")
@@ -379,7 +373,7 @@ class SignTest(PackTest):
 
     def refused(self, key, said):
         """vbfpack refuses `key` as a usage error, saying `said` of it, and writes nothing."""
-        self.setUp()
+        self.new_folder()
         self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT))
         status, out, err = self.run_command(VBFPACK, "--private-key", str(key), "-o", "signed.vbf", "ecu")
         self.assertEqual((status, out, err), (2, "", f"vbfpack: {key}: {said}\n"))
@@ -402,7 +396,7 @@ class SignTest(PackTest):
         if len(VBFPACK) > 1:
             self.skipTest("a Windows program under an emulator reads no /dev/zero nor /dev/stdin")
         self.refused("/dev/zero", "not a key file: it runs past 1 MiB")
-        self.setUp()
+        self.new_folder()
         self.edit_one_byte(support.signed_vbf(BLOCKS, TABLE_AT))
         done = subprocess.run([*VBFPACK, "--private-key", "/dev/stdin", "-o", "signed.vbf", "ecu"], cwd=self.dir,
                               input=(self.keys / "pkcs8.key").read_bytes(), capture_output=True, timeout=120)
@@ -412,7 +406,7 @@ class SignTest(PackTest):
         for name, options in (("pss", []), ("pss-sha256", ["rsa_pss_keygen_md:sha256", "rsa_pss_keygen_mgf1_md:sha256",
                                                             "rsa_pss_keygen_saltlen:32"])):
             with self.subTest(name):
-                self.setUp()
+                self.new_folder()
                 key = self.key(name, "RSA-PSS", "rsa_keygen_bits:2048", *options)
                 public = key.with_suffix(".pem")
                 subprocess.run(["openssl", "pkey", "-in", key, "-pubout", "-out", public], check=True,
@@ -611,7 +605,7 @@ class RefusalTest(PackTest):
         ]
         for case, change, said in cases:
             with self.subTest(case):
-                self.setUp()
+                self.new_folder()
                 (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
                 folder = self.unpack("ecu.vbf")
                 if change:
@@ -737,7 +731,7 @@ class OutputTest(PackTest):
             cases.append((".", "x/link", "x/ecu.vbf"))
         for where, folder, said in cases:
             with self.subTest(where=where, folder=folder):
-                self.setUp()
+                self.new_folder()
                 (self.dir / "ecu.vbf").write_bytes(vbfgen.vbf(BLOCKS))
                 unpacked = self.unpack("ecu.vbf")
                 (self.dir / "ecu.vbf").unlink()
