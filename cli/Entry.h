@@ -1,4 +1,11 @@
 #pragma once
-// vbf2bin's work, called by the system's entry (EntryPosix.cpp, EntryWindows.cpp) with the
-// arguments in UTF-8.
+// The work of a program (vbf2bin, vbfpack), which each defines for itself, called by the
+// system's entry (EntryPosix.cpp, EntryWindows.cpp) with the arguments in UTF-8.
+#include <string>
+
 int Run(int argc, char** argv);
+
+// Whether `argument`, as typed (-o, --output), is one of the program's options that take a
+// value, as the parser of Run declares them: the value is then the next argument, which the
+// Windows entry passes on as typed.
+bool OptionTakesValue(const std::string& argument);

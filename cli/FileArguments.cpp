@@ -1,18 +1,6 @@
 #include "cli/FileArguments.h"
 
-#include "cli/Options.h"
-
-#include <algorithm>
-#include <array>
-#include <string_view>
-
-namespace {
-
-bool TakesNextArgument(const std::string& option) {
-    return std::find(kOptionsWithValue.begin(), kOptionsWithValue.end(), option) != kOptionsWithValue.end();
-}
-
-}  // namespace
+#include "cli/Entry.h"
 
 std::vector<bool> WhichAreFiles(const std::vector<std::string>& arguments) {
     std::vector<bool> isFile(arguments.size(), false);
@@ -23,7 +11,7 @@ std::vector<bool> WhichAreFiles(const std::vector<std::string>& arguments) {
             isFile[i] = true;  // "-" too: standard input
         } else if (argument == "--") {
             optionsEnded = true;
-        } else if (TakesNextArgument(argument)) {
+        } else if (OptionTakesValue(argument)) {
             ++i;
         }
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Which of vbf2bin's arguments name files, told apart from options and their values without
-// parsing the command line: the Windows entry expands wildcards in files only.
+// Which of the program's arguments name files, told apart from options and their values
+// before the command line is parsed: the Windows entry expands wildcards in files only.
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 
 #include "vbf/format/HeaderFields.h"
 #include "cli/Messages.h"
+#include "cli/OptionValues.h"
 
 namespace {
 
@@ -67,32 +68,25 @@ void CheckCombinations(const Options& options, const CLI::App& app) {
     }
 }
 
-}  // namespace
+// vbf2bin's parser, and what it fills in as it parses.
+struct CommandLine {
+    CommandLine();
 
-unsigned char ParseByte(const std::string& text) {
-    const std::optional<std::uint32_t> value = vbf::ReadNumber(text);
-    if (!value || *value > 0xFF) {
-        throw CLI::ValidationError("--fill", NotAByte(text));
-    }
-    return static_cast<unsigned char>(*value);
-}
-
-vbf::ReadOptions ReadingOptions(const Options& options) {
-    vbf::ReadOptions reading;
-    reading.headerEnd = vbf::HeaderEnd::BracesClose;
-    reading.verifiesTable = true;
-    reading.decoderMemoryLimit = options.memoryLimit;
-    return reading;
-}
-
-ParsedOptions ParseOptions(int argc, char** argv) {
-    CLI::App app("Converts VBF containers into flat images, real-address binaries, Intel HEX, S-records or one\n"
+    CLI::App app{"Converts VBF containers into flat images, real-address binaries, Intel HEX, S-records or one\n"
                  "file per block.",
-                 "vbf2bin");
+                 "vbf2bin"};
     Options options;
     std::string formatName = "image";
     std::string fill;
     std::string lineBytesText;
+    std::string memoryLimit;
+    CLI::Option* fillOption = nullptr;
+    CLI::Option* lineBytes = nullptr;
+    CLI::Option* noVerify = nullptr;
+    CLI::Option* memoryLimitOption = nullptr;
+};
+
+CommandLine::CommandLine() {
     CLI::Option* folder =
         app.add_option("-o,--output-dir", options.outputFolder, "Folder for the outputs (default: the current one)")
             ->type_name("DIR");
@@ -104,14 +98,13 @@ ParsedOptions ParseOptions(int argc, char** argv) {
         app.add_option("-f,--format", formatName, "image, bin, ihex, srec, split or unpack (default: image)")
             ->type_name("FORMAT")
             ->check(CLI::IsMember(FormatNames()));
-    CLI::Option* fillOption =
+    fillOption =
         app.add_option("--fill", fill, "Byte for the gaps of image and bin (default 0x00 and 0xFF)")->type_name("BYTE");
-    CLI::Option* lineBytes =
+    lineBytes =
         app.add_option("--line-bytes", lineBytesText, "Data bytes per record: ihex 1-255 (16), srec 1-250 (32)")
             ->type_name("N");
-    CLI::Option* noVerify = app.add_flag("--no-verify", "Convert even when checksums differ; warn instead");
-    std::string memoryLimit;
-    CLI::Option* memoryLimitOption =
+    noVerify = app.add_flag("--no-verify", "Convert even when checksums differ; warn instead");
+    memoryLimitOption =
         app.add_option("--memory-limit", memoryLimit,
                        "Memory that decoding an LZMA block may take (default 256: more than any xz preset needs)")
             ->type_name("MiB");
@@ -135,22 +128,47 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     // "/..." is a file, as MSYS and Cygwin shells pass paths, never a Windows-style option.
     app.allow_windows_style_options(false);
     app.footer(kFooter);
+}
+
+}  // namespace
+
+unsigned char ParseByte(const std::string& text) {
+    const std::optional<std::uint32_t> value = vbf::ReadNumber(text);
+    if (!value || *value > 0xFF) {
+        throw CLI::ValidationError("--fill", NotAByte(text));
+    }
+    return static_cast<unsigned char>(*value);
+}
+
+vbf::ReadOptions ReadingOptions(const Options& options) {
+    vbf::ReadOptions reading;
+    reading.headerEnd = vbf::HeaderEnd::BracesClose;
+    reading.verifiesTable = true;
+    reading.decoderMemoryLimit = options.memoryLimit;
+    return reading;
+}
+
+ParsedOptions ParseOptions(int argc, char** argv) {
+    CommandLine line;
+    Options& options = line.options;
     try {
-        app.parse(argc, argv);
-        RefuseUnknownOptions(app);
-        options.format = FindFormat(formatName);
-        options.verify = noVerify->count() == 0;
-        if (memoryLimitOption->count()) options.memoryLimit = ParseMemoryLimit(memoryLimit);
-        options.fill = fillOption->count() ? ParseByte(fill) : options.format->defaultFill;
+        line.app.parse(argc, argv);
+        RefuseUnknownOptions(line.app);
+        options.format = FindFormat(line.formatName);
+        options.verify = line.noVerify->count() == 0;
+        if (line.memoryLimitOption->count()) options.memoryLimit = ParseMemoryLimit(line.memoryLimit);
+        options.fill = line.fillOption->count() ? ParseByte(line.fill) : options.format->defaultFill;
         // Not a number: 0, which no format takes.
-        options.lineBytes =
-            lineBytes->count() ? vbf::ReadNumber(lineBytesText).value_or(0) : options.format->defaultLineBytes;
-        CheckCombinations(options, app);
+        options.lineBytes = line.lineBytes->count() ? vbf::ReadNumber(line.lineBytesText).value_or(0)
+                                                    : options.format->defaultLineBytes;
+        CheckCombinations(options, line.app);
     } catch (const CLI::Success& done) {
-        return {std::nullopt, app.exit(done)};  // --help or --version
+        return {std::nullopt, line.app.exit(done)};  // --help or --version
     } catch (const CLI::ParseError& error) {
         ComplainOfUsage(error.what());
         return {std::nullopt, 2};
     }
     return {options, 0};
 }
+
+bool IsOptionWithValue(const std::string& argument) { return TakesNextArgument(CommandLine().app, argument); }

@@ -1,22 +1,13 @@
 #pragma once
 // vbf2bin's command line.
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/Formats.h"
 #include "vbf/codecs/Decoders.h"
 #include "vbf/format/ContainerReader.h"
-
-// The options of vbf2bin and vbfpack that take a value. Written apart from it (-o DIR, not -oDIR
-// or --output-dir=DIR), the value is the next argument, whatever it looks like.
-inline constexpr std::array<std::string_view, 17> kOptionsWithValue = {
-    "-o", "--output-dir", "-O", "--output", "-f", "--format", "--fill", "--line-bytes", "--memory-limit",
-    "--public-key", "--private-key", "--sign-as", "--set", "--header", "--block", "--from", "--join-gap",
-};
 
 struct Options {
     std::vector<std::string> files;     // UTF-8; "-" is standard input
@@ -39,6 +30,10 @@ struct ParsedOptions {
     int exitStatus = 0;
 };
 ParsedOptions ParseOptions(int argc, char** argv);
+
+// Whether `argument`, as typed (-O, --output), is one of vbf2bin's options that take a value,
+// as the parser of ParseOptions declares them.
+bool IsOptionWithValue(const std::string& argument);
 
 // A --fill byte, written as the header writes numbers; CLI::ValidationError when it is not one.
 unsigned char ParseByte(const std::string& text);

@@ -12,6 +12,7 @@
 
 #include "cli/Entry.h"
 #include "cli/Messages.h"
+#include "cli/OptionValues.h"
 #include "cli/Options.h"
 #include "cli/PackFromFiles.h"
 #include "cli/Repack.h"
@@ -60,13 +61,22 @@ std::uint32_t ParseCount(const std::string& option, const std::string& text) {
     return *count;
 }
 
-}  // namespace
+// vbfpack's parser, and what it fills in as it parses.
+struct PackCommandLine {
+    PackCommandLine();
 
-int Run(int argc, char** argv) {
-    SpeakAs("vbfpack", kPackUsage);
-    CLI::App app("Packs a VBF container from a folder that vbf2bin -f unpack wrote, or from a header and data files.",
-                 "vbfpack");
+    CLI::App app{"Packs a VBF container from a folder that vbf2bin -f unpack wrote, or from a header and data files.",
+                 "vbfpack"};
     PackOptions options;
+    std::vector<std::string> sets;
+    std::vector<std::string> blocks;
+    std::string joinGap;
+    std::string fill;
+    CLI::Option* joinGapOption = nullptr;
+    CLI::Option* fillOption = nullptr;
+};
+
+PackCommandLine::PackCommandLine() {
     app.add_option("-o,--output", options.output,
                    "The container to write, - for standard output (default with DIR: the folder's own name with .vbf, "
                    "beside it, which must not exist)")
@@ -83,14 +93,12 @@ int Run(int argc, char** argv) {
     app.add_flag("--drop-signature", options.dropSignature,
                  "Where the signed data changed, write the file without its signature statements")
         ->excludes(privateKey);
-    std::vector<std::string> sets;
     app.add_option("--set", sets, "Sets a header statement NAME = VALUE;, added where the header has none; may be "
                                   "given more than once")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false);
     app.add_option("--header", options.header, "Packs from files: the header, from vbf_version to the \"}\" that closes it")
         ->type_name("FILE");
-    std::vector<std::string> blocks;
     app.add_option("--block", blocks, "A block of FILE's bytes at ADDRESS; may be given more than once")
         ->type_name("ADDRESS:FILE")
         ->allow_extra_args(false);
@@ -98,12 +106,10 @@ int Run(int argc, char** argv) {
                                            "given more than once")
         ->type_name("FILE")
         ->allow_extra_args(false);
-    std::string joinGap;
-    CLI::Option* joinGapOption =
+    joinGapOption =
         app.add_option("--join-gap", joinGap, "Joins each --from file's runs closer than N bytes into one block (default 0)")
             ->type_name("N");
-    std::string fill;
-    CLI::Option* fillOption =
+    fillOption =
         app.add_option("--fill", fill, "The byte that fills the gaps that --join-gap joins (default 0xFF)")
             ->type_name("BYTE");
     app.add_option("DIR", options.folder, "The unpacked folder")->type_name("");
@@ -111,20 +117,29 @@ int Run(int argc, char** argv) {
     // "/..." is a file, as MSYS and Cygwin shells pass paths, never a Windows-style option.
     app.allow_windows_style_options(false);
     app.footer(kFooter);
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+    SpeakAs("vbfpack", kPackUsage);
+    PackCommandLine line;
+    CLI::App& app = line.app;
+    PackOptions& options = line.options;
     try {
         app.parse(argc, argv);
-        for (const std::string& block : blocks) options.blocks.push_back(ParseBlock(block));
-        if (joinGapOption->count()) options.joinGap = ParseCount("--join-gap", joinGap);
-        if (fillOption->count()) options.fill = ParseByte(fill);
-        CheckWayOfPacking(options, !blocks.empty() || !options.from.empty() || joinGapOption->count() ||
-                                       fillOption->count());
+        for (const std::string& block : line.blocks) options.blocks.push_back(ParseBlock(block));
+        if (line.joinGapOption->count()) options.joinGap = ParseCount("--join-gap", line.joinGap);
+        if (line.fillOption->count()) options.fill = ParseByte(line.fill);
+        CheckWayOfPacking(options, !line.blocks.empty() || !options.from.empty() || line.joinGapOption->count() ||
+                                       line.fillOption->count());
     } catch (const CLI::Success& done) {
         return app.exit(done);
     } catch (const CLI::ParseError& error) {
         ComplainOfUsage(error.what());
         return kUsageError;
     }
-    for (const std::string& argument : sets) {
+    for (const std::string& argument : line.sets) {
         const std::optional<std::pair<std::string, std::string>> statement = ParseSet(argument);
         if (!statement) return kUsageError;
         options.sets.push_back(*statement);
@@ -144,3 +159,5 @@ int Run(int argc, char** argv) {
         return kNotPacked;
     }
 }
+
+bool OptionTakesValue(const std::string& argument) { return TakesNextArgument(PackCommandLine().app, argument); }

@@ -102,3 +102,5 @@ int Run(int argc, char** argv) {
     }
     return parsed.options->info ? ReportFiles(*parsed.options, *keys) : ConvertFiles(*parsed.options, *keys);
 }
+
+bool OptionTakesValue(const std::string& argument) { return IsOptionWithValue(argument); }

@@ -131,6 +131,8 @@ class PatternsTest(ProgramTest):
             (["--format", "?hex", "a.vbf"], "?hex"),
             (["--fill", "0x*", "a.vbf"], "0x*"),
             (["-f", "ihex", "--line-bytes", "1?", "a.vbf"], "1?"),
+            (["--memory-limit", "1?", "a.vbf"], "1?"),
+            (["--public-key", "k*.pem", "a.vbf"], "k*.pem"),
         ):
             with self.subTest(args=args):
                 self.new_folder()

@@ -512,6 +512,29 @@ class FromFilesTest(PackTest):
         self.assertIn("data format: 0x10, LZSS", info)
         self.assertIn("root hash: ok", info)
 
+    def test_an_option_value_is_passed_as_typed(self):
+        """On Windows the program expands * and ? in DIR, never in an option's value: each value
+        here, expanded, would name first.bin, header.txt or nothing, and the run would go another
+        way. (-o is left out: Windows takes no such name for a file, other systems do.)"""
+        for arguments, said in (
+            (["--header", "header.tx?", "--block", "0:first.bin"], "header.tx?: cannot read: "),
+            (["--header", "header.txt", "--block", "0x80000000:first.bi?"], "first.bi?: cannot read: "),
+            (["--header", "header.txt", "--from", "first.bi?"], "first.bi?: cannot read: "),
+            (["--header", "header.txt", "--block", "0:first.bin", "--private-key", "first.bi?"],
+             "first.bi?: cannot open: "),
+            (["--header", "header.txt", "--block", "0:first.bin", "--private-key", "first.bin",
+              "--sign-as", "sw_signature*"], "--sign-as: sw_signature* not in "),
+            (["--header", "header.txt", "--block", "0:first.bin", "--set", "sw_part_typ?=EXE"],
+             "--set sw_part_typ?=EXE cannot stand in a header"),
+            (["--header", "header.txt", "--from", "first.bin", "--join-gap", "1?"], "--join-gap takes a number"),
+            (["--header", "header.txt", "--from", "first.bin", "--fill", "0x?"], "--fill: not a byte"),
+        ):
+            with self.subTest(arguments):
+                status, out, err = self.run_command(VBFPACK, *arguments, "-o", "out.vbf")
+                self.assertNotEqual(status, 0)
+                self.assertTrue(err.startswith(f"vbfpack: {said}"), err)
+                self.assertFalse((self.dir / "out.vbf").exists())
+
     def test_each_refusal_writes_nothing(self):
         """(case, arguments before -o, what stderr says after "vbfpack: ")"""
         cases = [
