@@ -150,6 +150,7 @@ ExpandedArguments ExpandFilePatterns(int argc, wchar_t** argv) {
 // that does not convert would, and the other files still convert.
 int wmain(int argc, wchar_t** argv) {
     SetConsoleOutputCP(CP_UTF8);
+    Introduce();
     ExpandedArguments expanded = ExpandFilePatterns(argc, argv);
     constexpr int kSomeFileFailed = 1;
     // Patterns alone, none matching: said already, and no usage error to add. Anything else

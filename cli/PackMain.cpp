@@ -121,8 +121,9 @@ PackCommandLine::PackCommandLine() {
 
 }  // namespace
 
+void Introduce() { SpeakAs("vbfpack", kPackUsage); }
+
 int Run(int argc, char** argv) {
-    SpeakAs("vbfpack", kPackUsage);
     PackCommandLine line;
     CLI::App& app = line.app;
     PackOptions& options = line.options;

@@ -104,3 +104,5 @@ int Run(int argc, char** argv) {
 }
 
 bool OptionTakesValue(const std::string& argument) { return IsOptionWithValue(argument); }
+
+void Introduce() { SpeakAs("vbf2bin", kUsage); }

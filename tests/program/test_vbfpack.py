@@ -535,6 +535,15 @@ class FromFilesTest(PackTest):
                 self.assertTrue(err.startswith(f"vbfpack: {said}"), err)
                 self.assertFalse((self.dir / "out.vbf").exists())
 
+    def test_a_folder_that_is_not_there_is_named_by_vbfpack(self):
+        """Also where the Windows entry finds no file for a pattern, before the program runs."""
+        for folder in ("missing", "missing*"):
+            with self.subTest(folder):
+                status, out, err = self.run_command(VBFPACK, "-o", "out.vbf", folder)
+                self.assertNotEqual(status, 0)
+                self.assertTrue(err.startswith(f"vbfpack: {folder}: "), err)
+                self.assertFalse((self.dir / "out.vbf").exists())
+
     def test_each_refusal_writes_nothing(self):
         """(case, arguments before -o, what stderr says after "vbfpack: ")"""
         cases = [

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tests/unit/VbfBuilders.h"
@@ -75,7 +76,15 @@ protected:
     }
     void TearDown() override {
         program_.reset();  // ends a program that a failed test left running
-        std::filesystem::remove_all(folder_);
+        // What the shell started for the label's address (a browser) may still hold the folder
+        // as its current one for a moment, on a busy machine for seconds.
+        std::error_code error;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            std::filesystem::remove_all(folder_, error);
+            if (!error) return;
+            Sleep(200);
+        }
+        ADD_FAILURE() << "cannot remove " << folder_.string() << ": " << error.message();
     }
 
     HWND Start() {
