@@ -343,7 +343,7 @@ bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& 
         return false;
     }
     WarnOfTrailingBytes(file, stream.trailingBytes);
-    WarnOfRepeatedStatements(file, stream.header);
+    WarnOfRepeatedStatements(file, stream.statements);
     return AcceptChecksums(file, stream) && AcceptSignatures(file, stream);
 }
 
@@ -372,7 +372,7 @@ bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRe
     return false;
 }
 
-void Converter::WarnOfRepeatedStatements(const std::string& file, std::string_view header) const {
+void Converter::WarnOfRepeatedStatements(const std::string& file, const vbf::HeaderStatements& header) const {
     for (const std::string& repeated : RepeatedStatements(header)) {
         Complain(file, Warning(repeated));
     }

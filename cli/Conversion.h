@@ -79,7 +79,7 @@ private:
     // again), and what the format makes of them.
     void WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const;
     void WarnOfTrailingBytes(const std::string& file, std::size_t count) const;
-    void WarnOfRepeatedStatements(const std::string& file, std::string_view header) const;
+    void WarnOfRepeatedStatements(const std::string& file, const vbf::HeaderStatements& header) const;
     // Why writing `output` for the input being converted must not happen, or nothing.
     std::string ForbiddenOutput(const std::string& output) const;
     // Prints an output made and remembers it.

@@ -32,10 +32,10 @@ public:
     }
     bool Started() const { return started_; }
 
-    void HeaderEnds(std::string_view header, const vbf::DataFormat* format) override {
+    void HeaderEnds(std::string_view, const vbf::HeaderStatements& statements, const vbf::DataFormat* format) override {
         Start();
         const bool known = format && format->status == vbf::Status::Ok;
-        writer_.Header(vbf::ReadStatements(header), RepeatedStatements(header), known ? format : nullptr);
+        writer_.Header(statements.All(), RepeatedStatements(statements), known ? format : nullptr);
     }
 
     void BlockStarts(const vbf::BlockInFile&) override { decodedLength_ = 0; }

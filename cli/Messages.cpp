@@ -381,12 +381,12 @@ std::string ConvertsAnyway(const std::string& refusal) { return refusal + " (--n
 
 std::string Warning(const std::string& what) { return "warning: " + what; }
 
-std::vector<std::string> RepeatedStatements(std::string_view header) {
+std::vector<std::string> RepeatedStatements(const vbf::HeaderStatements& header) {
     std::vector<std::string> repeated;
     for (const char* name : {"data_format_identifier", "file_checksum", "verification_block_start",
                              "verification_block_length", "verification_block_root_hash", "sw_signature_dev",
                              "sw_signature"}) {
-        const std::vector<std::string> values = vbf::FindHeaderFields(header, name);
+        const std::vector<std::string> values = header.ValuesOf(name);
         for (std::size_t i = 1; i < values.size(); ++i) {
             repeated.push_back(std::string("another ") + name + " statement (" + values[i] +
                                ") is ignored; the first (" + values[0] + ") counts");

@@ -112,7 +112,7 @@ std::string Warning(const std::string& what);
 // Each later statement of a field that decides how the file is read or checked, which the
 // first statement overrules: "another file_checksum statement (0x1) is ignored; the first
 // (0x2) counts".
-std::vector<std::string> RepeatedStatements(std::string_view header);
+std::vector<std::string> RepeatedStatements(const vbf::HeaderStatements& header);
 // "the file ends with 3 bytes after the last block, too few to be a block; they are ignored"
 std::string TrailingBytes(std::size_t count);
 // "block 3 at 0x00001000 overlaps block 1 at 0x00000F00", with the image offset of an address

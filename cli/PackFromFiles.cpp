@@ -160,7 +160,7 @@ std::optional<std::vector<Piece>> Join(std::vector<Piece> pieces, const PackOpti
 // Adds the block of the verification table, last, where the header names one: made from the
 // others, never from data given. False when it would lie over data or past the top (said).
 bool PlaceTable(const std::string& header, const std::string& who, std::vector<Piece>& blocks) {
-    const std::optional<vbf::VerificationStatements> said = vbf::ReadVerificationStatements(header);
+    const std::optional<vbf::VerificationStatements> said = vbf::ReadVerificationStatements(vbf::HeaderStatements(vbf::ReadStatements(header)));
     if (!said || !said->address) return true;  // packing refuses a start that is no number
     const std::uint32_t start = *said->address;
     const std::uint64_t end = start + vbf::kTableHeadSize + std::uint64_t{vbf::kTableEntrySize} * blocks.size();

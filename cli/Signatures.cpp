@@ -54,7 +54,7 @@ std::vector<SignatureVerdict> CheckSignatures(const vbf::ContainerRead& stream, 
     const std::vector<unsigned char>& message = stream.verification ? stream.verification->signedMessage : noMessage;
     std::vector<SignatureVerdict> verdicts;
     for (const char* statement : vbf::kSignatureStatements) {
-        const std::optional<std::string> value = vbf::FindHeaderField(stream.header, statement);
+        const std::optional<std::string> value = stream.statements.First(statement);
         if (!value) continue;
         SignatureVerdict verdict{statement};
         if (const auto signature = vbf::ReadHexValue(*value)) {

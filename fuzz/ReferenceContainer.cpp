@@ -64,7 +64,7 @@ ReferenceContainer ReadReference(const unsigned char* input, std::size_t length,
         found.status = vbf::Status::NoDataBlocks;
         return found;
     }
-    found.format = vbf::ReadDataFormat(header);
+    found.format = vbf::ReadDataFormat(vbf::HeaderStatements(vbf::ReadStatements(header)));
     if (found.status != vbf::Status::Ok) return found;
     if (found.format.status != vbf::Status::Ok) {
         found.status = found.format.status;

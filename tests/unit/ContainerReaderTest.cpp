@@ -5,8 +5,10 @@
 #include "vbf/format/Sha256.h"
 #include "vbf/format/Verification.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -51,7 +53,7 @@ vbf::ContainerSource InMemory(const std::string& content) {
 // What a reading hands on: the header, each block as found, its data, its trailer.
 class Recorder : public vbf::BlockHandler {
 public:
-    void HeaderEnds(std::string_view text, const vbf::DataFormat* format) override {
+    void HeaderEnds(std::string_view text, const vbf::HeaderStatements&, const vbf::DataFormat* format) override {
         header = text;
         vbfHeader = format != nullptr;
     }
@@ -375,6 +377,46 @@ TEST(ContainerReaderTest, TheHeaderAsItsBracesSay) {
                 EXPECT_EQ(reading->header.size(), c.headerLength);
                 EXPECT_EQ(reading->blocks, 1u);
             }
+        }
+    }
+}
+
+// The reading carries the header's statements, read once, with their places, under either
+// rule of the header's end; the handler is told the same ones. A header that is not a VBF
+// header still has its statements read, for --info to show.
+TEST(ContainerReaderTest, TheStatementsOfTheHeaderComeWithTheReading) {
+    struct Recorded : public vbf::BlockHandler {
+        void HeaderEnds(std::string_view, const vbf::HeaderStatements& said, const vbf::DataFormat*) override {
+            statements = said.All();
+        }
+        vbf::Status Data(const vbf::BlockInFile&, std::uint64_t, const unsigned char*, std::size_t) override {
+            return vbf::Status::Ok;
+        }
+        std::vector<vbf::HeaderStatement> statements;
+    };
+    const auto same = [](const std::vector<vbf::HeaderStatement>& a, const std::vector<vbf::HeaderStatement>& b) {
+        const auto key = [](const vbf::HeaderStatement& s) {
+            return std::make_tuple(s.name, s.value, s.valueBegin, s.valueEnd, s.begin, s.end);
+        };
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [&](const auto& x, const auto& y) { return key(x) == key(y); });
+    };
+    const std::string vbfHeader =
+        "vbf_version = 2.6;\nheader {\n  data_format_identifier = 0x00; // stored\n  file_checksum = 0x1;\n"
+        "  erase = { { 0x10, 0x2 } };\n}\n";
+    const std::string otherHeader = "version = 2.6;\nheader {\n  file_checksum = 0x1;\n}\n";
+    for (const vbf::HeaderEnd rule : {vbf::HeaderEnd::FirstLineStartingWithBrace, vbf::HeaderEnd::BracesClose}) {
+        for (const std::string& header : {vbfHeader, otherHeader}) {
+            vbf::ReadOptions options;
+            options.headerEnd = rule;
+            const std::string content = header + Block(0x10, "ab");
+            Recorded handler;
+            const vbf::ContainerRead reading = vbf::ReadContainer(InMemory(content), handler, options);
+            const std::vector<vbf::HeaderStatement> expected = vbf::ReadStatements(reading.header);
+            EXPECT_EQ(expected.size(), header == vbfHeader ? 4u : 2u) << header;
+            EXPECT_TRUE(same(reading.statements.All(), expected)) << header;
+            EXPECT_TRUE(same(handler.statements, expected)) << header;
+            EXPECT_EQ(reading.statements.First("file_checksum"), "0x1");
         }
     }
 }

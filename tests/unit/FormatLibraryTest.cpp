@@ -222,14 +222,16 @@ TEST(PackContainerTest, RefusesAHeaderThatGrowsPastWhatAReaderTakes) {
     }
 }
 
-TEST(FindHeaderFieldsTest, EveryStatementInOrderAndNoOther) {
+TEST(HeaderStatementsTest, EveryStatementOfANameInOrderAndNoOther) {
     struct Case { std::string header; std::vector<std::string> values; };
     for (const Case& c : {Case{"a = 1;", {}},
                           Case{"x = 1;", {"1"}},
                           Case{"x = 1; y = 7; x = 2;\n// x = 3;\n/* x = 4; */ a = x = 5; x_y = 6; x = \"7;\";",
                                {"1", "2", "\"7;\""}},
                           Case{"header { x = 1; { x = 2; } }", {"1", "2"}}}) {
-        EXPECT_EQ(vbf::FindHeaderFields(c.header, "x"), c.values) << c.header;
+        const vbf::HeaderStatements statements(vbf::ReadStatements(c.header));
+        EXPECT_EQ(statements.ValuesOf("x"), c.values) << c.header;
+        EXPECT_EQ(statements.First("x"), c.values.empty() ? std::nullopt : std::optional(c.values.front())) << c.header;
     }
 }
 
@@ -272,7 +274,7 @@ TEST(ReadDataFormatTest, HighNibbleCompressesLowNibbleEncrypts) {
                           Case{"data_format_identifier = 0x30;", Status::UnknownCompression, Compression::Stored},
                           Case{"data_format_identifier = 0x100;", Status::UnknownCompression, Compression::Stored},
                           Case{"data_format_identifier = LZSS;", Status::UnknownCompression, Compression::Stored}}) {
-        const vbf::DataFormat format = vbf::ReadDataFormat(c.header);
+        const vbf::DataFormat format = vbf::ReadDataFormat(vbf::HeaderStatements(vbf::ReadStatements(c.header)));
         EXPECT_EQ(format.status, c.status) << c.header;
         EXPECT_EQ(format.compression, c.compression) << c.header;
     }

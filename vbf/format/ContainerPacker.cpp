@@ -118,14 +118,13 @@ PackProblem Resign(std::string& header, const std::vector<unsigned char>& messag
     return PackProblem::None;
 }
 
-// Remakes the verification table of a signed file: its block's data, the statements that
-// describe it, and what becomes of the signatures.
-PackProblem RemakeTable(std::string& header, std::vector<BlockToPack>& blocks, const SignaturePolicy& signatures,
-                        PackedContainer& packed) {
-    const std::optional<VerificationStatements> said = ReadVerificationStatements(header);
-    if (!said->address) return PackProblem::TableStartUnreadable;
+// Remakes the verification table of a signed file, whose header `said` of it: its block's
+// data, the statements that describe it, and what becomes of the signatures.
+PackProblem RemakeTable(std::string& header, const VerificationStatements& said, std::vector<BlockToPack>& blocks,
+                        const SignaturePolicy& signatures, PackedContainer& packed) {
+    if (!said.address) return PackProblem::TableStartUnreadable;
     const auto table = std::find_if(blocks.begin(), blocks.end(),
-                                    [&](const BlockToPack& block) { return block.address == *said->address; });
+                                    [&](const BlockToPack& block) { return block.address == *said.address; });
     if (table == blocks.end()) return PackProblem::NoTableBlock;
     if (blocks.size() - 1 > 0xFFFF) return PackProblem::TooManyBlocks;
     std::vector<BlockDigest> listed;
@@ -135,13 +134,13 @@ PackProblem RemakeTable(std::string& header, std::vector<BlockToPack>& blocks, c
     }
     // What the table's block holds past the table it had, padding, stays after the new one.
     const std::vector<unsigned char>& old = table->data;
-    const std::size_t oldLength = std::min<std::size_t>(said->length.value_or(old.size()), old.size());
+    const std::size_t oldLength = std::min<std::size_t>(said.length.value_or(old.size()), old.size());
     std::vector<unsigned char> remade = BuildTable(listed);
-    const std::vector<unsigned char> message = SignedMessage(*said->address, remade.data(), remade.size());
+    const std::vector<unsigned char> message = SignedMessage(*said.address, remade.data(), remade.size());
     const std::optional<std::string> writtenLength = FindHeaderField(header, "verification_block_length");
     Set(header, "verification_block_length", NumberLike(static_cast<std::uint32_t>(remade.size()), writtenLength, 8));
     const Sha256Digest root = DigestOf(message);
-    Set(header, "verification_block_root_hash", HexLike({root.begin(), root.end()}, said->rootHash));
+    Set(header, "verification_block_root_hash", HexLike({root.begin(), root.end()}, said.rootHash));
     remade.insert(remade.end(), old.begin() + static_cast<std::ptrdiff_t>(oldLength), old.end());
     table->data = std::move(remade);
     const std::uint64_t tableEnd = table->address + std::uint64_t{table->data.size()};
@@ -155,7 +154,7 @@ PackProblem RemakeTable(std::string& header, std::vector<BlockToPack>& blocks, c
     packed.tableBlock = static_cast<std::size_t>(table - blocks.begin());
     // The signatures are over the message whose hash the header's root hash was: only where it
     // is this message's are they known to hold.
-    const std::optional<Sha256Digest> rootWritten = said->rootHash ? ReadDigest(*said->rootHash) : std::nullopt;
+    const std::optional<Sha256Digest> rootWritten = said.rootHash ? ReadDigest(*said.rootHash) : std::nullopt;
     return Resign(header, message, rootWritten != root, signatures, packed);
 }
 
@@ -177,19 +176,21 @@ PackedContainer PackContainer(std::string header, std::vector<BlockToPack> block
     PackedContainer packed;
     packed.problem = blocks.empty() ? PackProblem::NoBlocks : CloseHeader(header);
     if (packed.problem != PackProblem::None) return packed;
-    const DataFormat format = ReadDataFormat(header);
+    const HeaderStatements statements(ReadStatements(header));
+    const DataFormat format = ReadDataFormat(statements);
     if (format.status != Status::Ok) {
         packed.problem = format.status == Status::EncryptedData ? PackProblem::EncryptedData
                                                                 : PackProblem::UnknownCompression;
         return packed;
     }
     packed.header = std::move(header);
-    if (signatures.key && !ReadVerificationStatements(packed.header)) {
+    const std::optional<VerificationStatements> table = ReadVerificationStatements(statements);
+    if (signatures.key && !table) {
         packed.problem = PackProblem::NothingToSign;
         return packed;
     }
-    if (ReadVerificationStatements(packed.header)) {
-        packed.problem = RemakeTable(packed.header, blocks, signatures, packed);
+    if (table) {
+        packed.problem = RemakeTable(packed.header, *table, blocks, signatures, packed);
         if (packed.problem != PackProblem::None) return packed;
     }
     std::uint32_t checksum = 0;

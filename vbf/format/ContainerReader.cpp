@@ -196,7 +196,10 @@ private:
             bool ended = false;
             while (taken < available && !ended) ended = scanner.Take(bytes[taken++]);
             if (!TakeHeader(taken)) return false;
-            if (ended) return CheckHeader();
+            if (ended) {
+                result_.statements = HeaderStatements(scanner.HandOverStatements());
+                return CheckHeader();
+            }
         }
     }
 
@@ -246,15 +249,19 @@ private:
         return true;
     }
 
-    // Tells the handler what the header says; whether it is a VBF header.
+    // Tells the handler what the header says; whether it is a VBF header. The braces' rule
+    // read the statements while it looked for the header's end; the line's rule reads them here.
     bool AnnounceHeader() {
         const std::string& header = result_.header;
+        if (options_.headerEnd == HeaderEnd::FirstLineStartingWithBrace) {
+            result_.statements = HeaderStatements(ReadStatements(header));
+        }
         if (!HeaderHasSignature(reinterpret_cast<const unsigned char*>(header.data()), header.size())) {
-            handler_.HeaderEnds(header, nullptr);
+            handler_.HeaderEnds(header, result_.statements, nullptr);
             return false;
         }
-        if (options_.decodes) result_.format = ReadDataFormat(header);
-        handler_.HeaderEnds(header, &result_.format);
+        if (options_.decodes) result_.format = ReadDataFormat(result_.statements);
+        handler_.HeaderEnds(header, result_.statements, &result_.format);
         return true;
     }
 
@@ -264,7 +271,7 @@ private:
             return false;
         }
         decoder_ = MakeDecoder(result_.format.compression, *this, options_.decoderMemoryLimit);
-        if (options_.verifiesTable) statements_ = ReadVerificationStatements(result_.header);
+        if (options_.verifiesTable) statements_ = ReadVerificationStatements(result_.statements);
         if (statements_) {
             hasher_.emplace();
             in_.LendOut([this] { return hasher_->Mark(); }, [this](std::size_t mark) { hasher_->SettleUpTo(mark); },
@@ -436,7 +443,7 @@ private:
 
     void CheckFile() {
         FileChecksumCheck check;
-        check.written = FindHeaderField(result_.header, "file_checksum");
+        check.written = result_.statements.First("file_checksum");
         if (check.written) check.stored = ReadHeaderNumber(*check.written);
         if (const auto computed = in_.ChecksumToEnd()) {
             check.computed = *computed;

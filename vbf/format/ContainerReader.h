@@ -16,6 +16,7 @@
 #include "vbf/codecs/Decoders.h"
 #include "vbf/format/Container.h"
 #include "vbf/format/DataFormat.h"
+#include "vbf/format/HeaderFields.h"
 #include "vbf/format/Status.h"
 #include "vbf/format/Verification.h"
 
@@ -82,9 +83,11 @@ private:
 class BlockHandler {
 public:
     virtual ~BlockHandler() = default;
-    // The header ends here; `format` is what it says of the data, null when the header is
-    // not a VBF header. The blocks follow.
-    virtual void HeaderEnds(std::string_view header, const DataFormat* format) { (void)header, (void)format; }
+    // The header ends here, with these statements; `format` is what it says of the data, null
+    // when the header is not a VBF header. The blocks follow.
+    virtual void HeaderEnds(std::string_view header, const HeaderStatements& statements, const DataFormat* format) {
+        (void)header, (void)statements, (void)format;
+    }
     // A block's data starts, empty or not: Data follows for all of it that is not empty.
     virtual void BlockStarts(const BlockInFile& block) { (void)block; }
     // A block has passed whole, and what its trailer says (the computed CRC is not that of
@@ -160,6 +163,7 @@ struct ContainerRead {
     Status status = Status::Ok;
     std::error_code error;        // the system's reason, for ReadFailed
     std::string header;           // up to and with its terminator
+    HeaderStatements statements;  // the header's, read once: everything asks these
     // The only "}" that could end the header is the file's last byte: HeaderEndsFile, or
     // NotVbf where the header lacks "vbf". No header ends, by the header rule.
     bool headerEndsFile = false;

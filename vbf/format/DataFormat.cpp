@@ -1,12 +1,10 @@
 #include "vbf/format/DataFormat.h"
 
-#include "vbf/format/HeaderFields.h"
-
 namespace vbf {
 
-DataFormat ReadDataFormat(std::string_view header) {
+DataFormat ReadDataFormat(const HeaderStatements& header) {
     DataFormat format;
-    const auto written = FindHeaderField(header, "data_format_identifier");
+    const auto written = header.First("data_format_identifier");
     format.written = written.value_or("0x00");
     const auto identifier = written ? ReadHeaderNumber(*written) : std::optional<std::uint32_t>(0);
     if (!identifier || *identifier > 0xFF) {

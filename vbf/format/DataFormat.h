@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "vbf/format/HeaderFields.h"
 #include "vbf/format/Status.h"
 
 namespace vbf {
@@ -18,6 +19,6 @@ struct DataFormat {
     Compression compression = Compression::Stored;
 };
 
-DataFormat ReadDataFormat(std::string_view header);
+DataFormat ReadDataFormat(const HeaderStatements& header);
 
 }  // namespace vbf

@@ -138,19 +138,23 @@ std::vector<HeaderStatement> ReadStatements(std::string_view header) {
     return scanner.Statements();
 }
 
-std::optional<std::string> FindHeaderField(std::string_view header, std::string_view name) {
-    for (HeaderStatement& statement : ReadStatements(header)) {
-        if (statement.name == name) return std::move(statement.value);
+std::optional<std::string> HeaderStatements::First(std::string_view name) const {
+    for (const HeaderStatement& statement : statements_) {
+        if (statement.name == name) return statement.value;
     }
     return std::nullopt;
 }
 
-std::vector<std::string> FindHeaderFields(std::string_view header, std::string_view name) {
+std::vector<std::string> HeaderStatements::ValuesOf(std::string_view name) const {
     std::vector<std::string> values;
-    for (HeaderStatement& statement : ReadStatements(header)) {
-        if (statement.name == name) values.push_back(std::move(statement.value));
+    for (const HeaderStatement& statement : statements_) {
+        if (statement.name == name) values.push_back(statement.value);
     }
     return values;
+}
+
+std::optional<std::string> FindHeaderField(std::string_view header, std::string_view name) {
+    return HeaderStatements(ReadStatements(header)).First(name);
 }
 
 std::optional<std::uint32_t> ReadNumber(std::string_view text) {

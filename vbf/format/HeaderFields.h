@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vbf {
@@ -37,6 +38,8 @@ public:
     bool Opened() const { return opened_; }
     // The statements taken so far, in the header's order.
     const std::vector<HeaderStatement>& Statements() const { return statements_; }
+    // Gives them away, once the scanner is done.
+    std::vector<HeaderStatement> HandOverStatements() { return std::move(statements_); }
     // How many bytes were taken.
     std::size_t Taken() const { return taken_; }
 
@@ -71,13 +74,27 @@ private:
 // Every statement of a header, in its order.
 std::vector<HeaderStatement> ReadStatements(std::string_view header);
 
-// The value of the first statement that assigns `name`, as ReadStatements gives it: a name
-// inside a comment or another value is not taken for the field, and several statements may
-// share a line.
+// The statements of one header, read once: whatever is asked of a header is asked here.
+class HeaderStatements {
+public:
+    HeaderStatements() = default;
+    explicit HeaderStatements(std::vector<HeaderStatement> statements) : statements_(std::move(statements)) {}
+
+    // Every statement, in the header's order.
+    const std::vector<HeaderStatement>& All() const { return statements_; }
+    // The value of the first statement that assigns `name`: the one that counts.
+    std::optional<std::string> First(std::string_view name) const;
+    // The values of every statement that assigns `name`, in the header's order.
+    std::vector<std::string> ValuesOf(std::string_view name) const;
+
+private:
+    std::vector<HeaderStatement> statements_;
+};
+
+// The value of the first statement that assigns `name` in a header being written, as
+// ReadStatements gives it: a name inside a comment or another value is not taken for the
+// field, and several statements may share a line. A header read asks its HeaderStatements.
 std::optional<std::string> FindHeaderField(std::string_view header, std::string_view name);
-// The values of every statement that assigns `name`, in the header's order, as written; the
-// first is the one that counts.
-std::vector<std::string> FindHeaderFields(std::string_view header, std::string_view name);
 
 // A number as both the header and vbf2bin's options write one: hexadecimal after "0x" or
 // "0X", decimal otherwise, leading zeros included (010 is ten: octal would surprise anyone

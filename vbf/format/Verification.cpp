@@ -37,13 +37,13 @@ TableProblem Malformed(const std::vector<unsigned char>& table, std::uint32_t le
 
 }  // namespace
 
-std::optional<VerificationStatements> ReadVerificationStatements(std::string_view header) {
+std::optional<VerificationStatements> ReadVerificationStatements(const HeaderStatements& header) {
     VerificationStatements statements;
-    statements.start = FindHeaderField(header, "verification_block_start");
+    statements.start = header.First("verification_block_start");
     if (statements.start) statements.address = ReadHeaderNumber(*statements.start);
-    const std::optional<std::string> length = FindHeaderField(header, "verification_block_length");
+    const std::optional<std::string> length = header.First("verification_block_length");
     if (length) statements.length = ReadHeaderNumber(*length);
-    statements.rootHash = FindHeaderField(header, "verification_block_root_hash");
+    statements.rootHash = header.First("verification_block_root_hash");
     if (!statements.start && !length && !statements.rootHash) return std::nullopt;
     return statements;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vbf/format/HeaderFields.h"
 #include "vbf/format/Sha256.h"
 
 namespace vbf {
@@ -29,7 +30,7 @@ struct VerificationStatements {
     std::optional<std::uint32_t> length;   // verification_block_length's, when a number
     std::optional<std::string> rootHash;   // verification_block_root_hash, as written
 };
-std::optional<VerificationStatements> ReadVerificationStatements(std::string_view header);
+std::optional<VerificationStatements> ReadVerificationStatements(const HeaderStatements& header);
 
 // A block's decoded data as hashed while it was read.
 struct BlockDigest {

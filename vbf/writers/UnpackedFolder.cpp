@@ -65,7 +65,7 @@ std::optional<UnpackedFolder::NamedBlock> UnpackedFolder::ReadBlockFileName(std:
     return NamedBlock{*place - 1, *address};
 }
 
-void UnpackedFolder::HeaderEnds(std::string_view header, const DataFormat*) {
+void UnpackedFolder::HeaderEnds(std::string_view header, const HeaderStatements&, const DataFormat*) {
     Create("header.txt");
     Write(header.data(), header.size());
     Close();

@@ -27,7 +27,7 @@ public:
     UnpackedFolder(const UnpackedFolder&) = delete;
     UnpackedFolder& operator=(const UnpackedFolder&) = delete;
 
-    void HeaderEnds(std::string_view header, const DataFormat* format) override;
+    void HeaderEnds(std::string_view header, const HeaderStatements& statements, const DataFormat* format) override;
     void BlockStarts(const BlockInFile& block) override;
     Status Data(const BlockInFile& block, std::uint64_t position, const unsigned char* data, std::size_t length) override;
     Status BlockEnds(const BlockInFile& block, const TrailerCheck& trailer) override;
