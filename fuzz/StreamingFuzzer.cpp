@@ -19,7 +19,7 @@
 #include "vbf/writers/BinaryWriter.h"
 #include "vbf/format/Container.h"
 #include "vbf/format/ContainerReader.h"
-#include "vbf/format/DataFormat.h"
+#include "vbf/DataFormat.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ReferenceContainer.h"
 #include "vbf/writers/IntelHexWriter.h"

@@ -15,8 +15,8 @@
 
 #include "vbf/codecs/Decoders.h"
 #include "vbf/format/Container.h"
-#include "vbf/format/DataFormat.h"
-#include "vbf/format/Status.h"
+#include "vbf/DataFormat.h"
+#include "vbf/Status.h"
 #include "vbf/format/Verification.h"
 
 namespace vbf {

@@ -11,7 +11,7 @@
 #include "vbf/writers/BlockWriter.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/writers/SinkBuffer.h"
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 #include "vbf/writers/TextRecords.h"
 
 namespace vbf {

@@ -3,9 +3,8 @@
 // high nibble names a compression, the low nibble an encryption.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 
@@ -17,7 +16,5 @@ struct DataFormat {
     std::uint32_t identifier = 0;
     Compression compression = Compression::Stored;
 };
-
-DataFormat ReadDataFormat(std::string_view header);
 
 }  // namespace vbf

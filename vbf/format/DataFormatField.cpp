@@ -1,4 +1,4 @@
-#include "vbf/format/DataFormat.h"
+#include "vbf/format/DataFormatField.h"
 
 #include "vbf/format/HeaderFields.h"
 
