@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "convert/ImagePlacer.h"
 #include "convert/Messages.h"
 #include "toolkit/Application.h"
 #include "vbf/format/ContainerReader.h"
-#include "vbf/writers/ImagePlacer.h"
 
 BlockList BlockTable;
 
@@ -98,7 +98,7 @@ private:
 
     const unsigned char* const input_;
     const unsigned char* const inputEnd_;
-    vbf::ImagePlacer placer_;
+    ImagePlacer placer_;
     BlockList& table_;
 };
 
