@@ -8,9 +8,9 @@
 
 #include "vbf/platform/FileSystem.h"
 #include "vbf/writers/BinaryWriter.h"
-#include "vbf/writers/PlacingHandler.h"
+#include "vbf/handlers/PlacingHandler.h"
 #include "vbf/writers/StreamSink.h"
-#include "vbf/writers/UnpackedFolder.h"
+#include "vbf/handlers/UnpackedFolder.h"
 #include "vbf/platform/KeptInput.h"
 #include "cli/Messages.h"
 #include "vbf/writers/MemoryMap.h"

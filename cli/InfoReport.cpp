@@ -11,7 +11,7 @@
 #include "vbf/platform/FileSystem.h"
 #include "cli/Messages.h"
 #include "cli/Outputs.h"
-#include "vbf/writers/PlacingHandler.h"
+#include "vbf/handlers/PlacingHandler.h"
 
 namespace {
 

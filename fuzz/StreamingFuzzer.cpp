@@ -24,7 +24,7 @@
 #include "fuzz/ReferenceContainer.h"
 #include "vbf/writers/IntelHexWriter.h"
 #include "vbf/writers/MemoryMap.h"
-#include "vbf/writers/PlacingHandler.h"
+#include "vbf/handlers/PlacingHandler.h"
 #include "vbf/writers/PositionedImage.h"
 #include "vbf/writers/SRecordWriter.h"
 #include "vbf/writers/TextRecords.h"

@@ -10,9 +10,9 @@
 #include "tests/unit/TestSupport.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/platform/FileSystem.h"
-#include "vbf/writers/PlacingHandler.h"
+#include "vbf/handlers/PlacingHandler.h"
 #include "vbf/writers/PositionedImage.h"
-#include "vbf/writers/UnpackedFolder.h"
+#include "vbf/handlers/UnpackedFolder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vbf/writers/PlacingHandler.h"
+#include "vbf/handlers/PlacingHandler.h"
 
 #include <memory>
 
