@@ -8,7 +8,10 @@
 
 #include "vbf/platform/FileSystem.h"
 #include "vbf/writers/BinaryWriter.h"
+#include "vbf/handlers/BlockFilesHandler.h"
+#include "vbf/handlers/DataShape.h"
 #include "vbf/handlers/PlacingHandler.h"
+#include "vbf/handlers/SetAsideHandler.h"
 #include "vbf/writers/StreamSink.h"
 #include "vbf/handlers/UnpackedFolder.h"
 #include "vbf/platform/KeptInput.h"

@@ -24,7 +24,9 @@
 #include "fuzz/ReferenceContainer.h"
 #include "vbf/writers/IntelHexWriter.h"
 #include "vbf/writers/MemoryMap.h"
+#include "vbf/handlers/DataShape.h"
 #include "vbf/handlers/PlacingHandler.h"
+#include "vbf/handlers/SetAsideHandler.h"
 #include "vbf/writers/PositionedImage.h"
 #include "vbf/writers/SRecordWriter.h"
 #include "vbf/writers/TextRecords.h"
@@ -75,7 +77,7 @@ std::vector<unsigned char> WrittenInMemory(const vbf::MemoryMap& memory, const M
 // their data set aside.
 void CompareInOrder(const uint8_t* data, size_t size, const vbf::MemoryMap& memory, const MakeWriter& make,
                     const char* differ) {
-    vbf::PlacingHandler survey(/*realAddresses=*/true);
+    vbf::ShapeWatcher survey(/*realAddresses=*/true);
     Stream(data, size, survey);
     Require(survey.Shape().Start() == memory.Start() && survey.Shape().End() == memory.End(), "the spans differ");
     MemoryFile streamed;
@@ -158,7 +160,7 @@ bool SameTrailerFindings(const std::vector<vbf::TrailerCheck>& found, const Refe
 
 // A file and the same bytes in memory read alike.
 void CompareSources(const vbf::ContainerRead& file, const uint8_t* data, size_t size) {
-    vbf::PlacingHandler handler(/*realAddresses=*/false);
+    vbf::ShapeWatcher handler(/*realAddresses=*/false);
     vbf::ReadOptions options;
     options.decodedLimit = kDecodedLimit;
     const vbf::ContainerRead held = vbf::ReadContainer({data, size}, handler, options);
@@ -177,7 +179,7 @@ void ReadByBraces(const uint8_t* data, size_t size) {
     byBraces.headerEnd = vbf::HeaderEnd::BracesClose;
     byBraces.verifiesTable = true;
     byBraces.decodedLimit = kDecodedLimit;
-    vbf::PlacingHandler places(/*realAddresses=*/true);
+    vbf::ShapeWatcher places(/*realAddresses=*/true);
     const vbf::ContainerRead read = vbf::ReadContainer({data, size}, places, byBraces);
     const bool found = read.status != vbf::Status::HeaderNotFound && read.status != vbf::Status::HeaderUnclosed &&
                        read.status != vbf::Status::HeaderTooLong && read.status != vbf::Status::EmptyFile;
