@@ -23,13 +23,13 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ReferenceContainer.h"
 #include "vbf/writers/IntelHexWriter.h"
-#include "vbf/writers/MemoryMap.h"
 #include "vbf/handlers/DataShape.h"
 #include "vbf/handlers/PlacingHandler.h"
 #include "vbf/handlers/SetAsideHandler.h"
 #include "vbf/writers/PositionedImage.h"
 #include "vbf/writers/SRecordWriter.h"
 #include "vbf/writers/TextRecords.h"
+#include "tests/support/ResolvedMemory.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ vbf::ContainerRead Stream(const uint8_t* data, size_t size, vbf::BlockHandler& h
 
 using MakeWriter = std::function<std::unique_ptr<vbf::BlockWriter>(vbf::ByteSink& sink)>;
 
-std::vector<unsigned char> WrittenInMemory(const vbf::MemoryMap& memory, const MakeWriter& make) {
+std::vector<unsigned char> WrittenInMemory(const ResolvedMemory& memory, const MakeWriter& make) {
     MemoryFile file;
     const std::unique_ptr<vbf::BlockWriter> writer = make(file);
     for (const vbf::DataBlock& segment : memory.segments) writer->Write(segment);
@@ -75,7 +75,7 @@ std::vector<unsigned char> WrittenInMemory(const vbf::MemoryMap& memory, const M
 
 // A writer fed as the blocks pass when a first pass found them in address order, else from
 // their data set aside.
-void CompareInOrder(const uint8_t* data, size_t size, const vbf::MemoryMap& memory, const MakeWriter& make,
+void CompareInOrder(const uint8_t* data, size_t size, const ResolvedMemory& memory, const MakeWriter& make,
                     const char* differ) {
     vbf::ShapeWatcher survey(/*realAddresses=*/true);
     Stream(data, size, survey);
@@ -98,7 +98,7 @@ void CompareInOrder(const uint8_t* data, size_t size, const vbf::MemoryMap& memo
 
 // The real-address binary in place: from the first block's address, then once more from the
 // lowest when data lay below it.
-void CompareBinaryInPlace(const uint8_t* data, size_t size, const vbf::MemoryMap& memory, unsigned char fill) {
+void CompareBinaryInPlace(const uint8_t* data, size_t size, const ResolvedMemory& memory, unsigned char fill) {
     const std::optional<std::uint64_t> bases[] = {std::nullopt, memory.Start()};
     for (const std::optional<std::uint64_t>& base : bases) {
         MemoryFile streamed;
@@ -121,7 +121,7 @@ void CompareBinaryInPlace(const uint8_t* data, size_t size, const vbf::MemoryMap
 
 void CompareRealAddressFormats(const uint8_t* data, size_t size, const std::vector<vbf::DataBlock>& blocks,
                                unsigned char fill, unsigned lineBytes) {
-    const vbf::MemoryMap memory = vbf::ResolveOverlaps(blocks);
+    const ResolvedMemory memory = ResolveMemory(blocks);
     if (memory.End() - memory.Start() <= kLargestSpan) {
         CompareBinaryInPlace(data, size, memory, fill);
         CompareInOrder(data, size, memory, [&](vbf::ByteSink& out) {
@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 stream.fileChecksum->written == model.fileChecksumWritten,
             "the file checksums differ");
 
-    const vbf::MemoryMap memory = vbf::ResolveOverlaps(model.DataBlocks(/*inImage=*/true));
+    const ResolvedMemory memory = ResolveMemory(model.DataBlocks(/*inImage=*/true));
     if (memory.End() > kLargestImage) return 0;
     std::vector<unsigned char> expected(memory.End(), fill);
     for (const vbf::DataBlock& segment : memory.segments) {
