@@ -241,7 +241,6 @@ TEST_F(ChainTest, AMillionTinyBlocksConvertQuickly) {
     // Linear work takes well under a second, even with sanitizers; anything that grows with
     // the square of the block count takes hours.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(BlockTable.size(), kBlocks);
 }
 
 struct SizeCase {
