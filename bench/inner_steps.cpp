@@ -88,7 +88,7 @@ void BM_MakeBaseName(benchmark::State& state) {
 }
 
 // Wall time: on a virtual machine the time the host spends on a page fault is not the
-// process's CPU time, and each VbfToImage call allocates its block table afresh.
+// process's CPU time.
 // The checksums over the 200 MiB input: their throughput is reported in bytes per second.
 void BM_Crc32(benchmark::State& state) {
     const auto input = ReadWhole(InputPath(1));

@@ -15,7 +15,7 @@
 #include "vbf/platform/FileIdentity.h"
 #include "cli/Options.h"
 #include "cli/Signatures.h"
-#include "vbf/writers/PlacingHandler.h"
+#include "vbf/handlers/DataShape.h"
 #include "vbf/writers/SplitWriter.h"
 
 class Converter {

@@ -9,7 +9,7 @@
 #include "vbf/writers/BlockWriter.h"
 #include "vbf/writers/MemoryMap.h"
 #include "vbf/writers/OutputFile.h"
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 
 struct WriterSettings {
     unsigned char fill;

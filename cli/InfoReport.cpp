@@ -11,14 +11,14 @@
 #include "vbf/platform/FileSystem.h"
 #include "cli/Messages.h"
 #include "cli/Outputs.h"
-#include "vbf/writers/PlacingHandler.h"
+#include "vbf/handlers/DataShape.h"
 
 namespace {
 
 // The header and the blocks, handed to the writer as they pass, and what the blocks make.
 class InfoGatherer : public vbf::BlockHandler {
 public:
-    // `extents`: see vbf::PlacingHandler.
+    // `extents`: see vbf::ShapeWatcher.
     InfoGatherer(InfoWriter& writer, std::string file, std::deque<vbf::Extent>* extents)
         : writer_(writer), file_(std::move(file)), places_(/*realAddresses=*/true, extents),
           imagePlaces_(/*realAddresses=*/false) {}
@@ -69,8 +69,8 @@ public:
 private:
     InfoWriter& writer_;
     const std::string file_;
-    vbf::PlacingHandler places_;
-    vbf::PlacingHandler imagePlaces_;
+    vbf::ShapeWatcher places_;
+    vbf::ShapeWatcher imagePlaces_;
     bool started_ = false;
     std::uint64_t decodedLength_ = 0;  // of the block passing
     std::optional<ImageFound> image_;

@@ -11,7 +11,7 @@
 
 #include "cli/Signatures.h"
 #include "vbf/format/ContainerReader.h"
-#include "vbf/format/DataFormat.h"
+#include "vbf/DataFormat.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/Verification.h"
 #include "vbf/writers/MemoryMap.h"

@@ -1,5 +1,7 @@
 #pragma once
-// The files an input becomes, and writing them.
+// What the conversion and the report need of the outputs: their names, the writers'
+// settings, whether the format holds the data, the overlaps that a warning names, and the
+// block files put in place.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,8 +14,9 @@
 #include "vbf/writers/OutputFile.h"
 #include "vbf/writers/SplitWriter.h"
 
-// The blocks that replaced data of an earlier one, among `blocks` at their stored addresses
-// (their data may be null), placed there or, `inImage`, where the flat image places them.
+// The overlaps among `blocks` at their stored addresses (their data may be null): each block
+// that replaced data of an earlier one, placed there or, `inImage`, where the flat image
+// places them.
 std::vector<vbf::Overlap> OverlapsOf(const std::vector<vbf::DataBlock>& blocks, bool inImage);
 // Each of the overlaps among `blocks`, described as DescribeOverlap (Messages.h) does.
 std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks, bool inImage);

@@ -23,7 +23,7 @@
 #include "vbf/writers/MemoryMap.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/writers/StreamSink.h"
-#include "vbf/writers/UnpackedFolder.h"
+#include "vbf/handlers/UnpackedFolder.h"
 
 namespace fs = std::filesystem;
 

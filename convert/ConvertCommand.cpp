@@ -31,12 +31,12 @@ bool BuildImage(uint32_t inputLength, uint32_t& imageSize) {
     return VbfToImage(InputBuffer.get(), inputLength, ImageBuffer.get(), imageSize) == 0;
 }
 
-bool ConvertFile(const AnsiString& path, const AnsiString& outputPrefix, uint32_t& imageSize) {
+bool ConvertFile(const AnsiString& path, uint32_t& imageSize) {
     uint32_t inputLength = 0;
     if (!LoadInput(path, inputLength) || !BuildImage(inputLength, imageSize)) {
         return false;
     }
-    const AnsiString baseName = outputPrefix + MakeBaseName(path);
+    const AnsiString baseName = MakeBaseName(path);
     return CheckOutputIsNotInput(path, baseName + ".bin") == 0 &&
            SaveFile(baseName, "bin", ImageBuffer.get(), imageSize, Messages::kErrorWriteFile) == 0;
 }
@@ -46,7 +46,7 @@ void ConvertCommand(TOpenDialog& openDialog) {
     openDialog.Execute();
     const AnsiString path = openDialog.FileName;
     uint32_t imageSize = 0;
-    if (!ConvertFile(path, "", imageSize)) {
+    if (!ConvertFile(path, imageSize)) {
         std::exit(0);
     }
     Application->MessageBox(Messages::kConvertedOk, Messages::kCaptionMessageRu, 0);

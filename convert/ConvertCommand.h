@@ -21,9 +21,9 @@ using vbf::kImageHeadroom;
 bool LoadInput(const AnsiString& path, uint32_t& inputLength);
 // Builds the image of the loaded input into ImageBuffer; `imageSize` becomes its length.
 bool BuildImage(uint32_t inputLength, uint32_t& imageSize);
-// Loads, builds and saves `path` as "<outputPrefix><base name>.bin"; `imageSize` is the
-// number of bytes written.
-bool ConvertFile(const AnsiString& path, const AnsiString& outputPrefix, uint32_t& imageSize);
+// Loads, builds and saves `path` as "<base name>.bin" in the current directory; `imageSize`
+// is the number of bytes written.
+bool ConvertFile(const AnsiString& path, uint32_t& imageSize);
 // Every step shows its own failure and returns false; the caller adds no message.
 
 // Prompts, lets the user pick a file in `openDialog`, converts it into the current

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "convert/ImagePlacer.h"
 #include "convert/Messages.h"
 #include "toolkit/Application.h"
 #include "vbf/format/ContainerReader.h"
-#include "vbf/writers/ImagePlacer.h"
-
-BlockList BlockTable;
 
 namespace {
 
@@ -68,12 +66,11 @@ private:
     uint64_t imageLength_ = 0;
 };
 
-// The second: each block into the image and the table, in file order.
+// The second: each block into the image, in file order.
 class BlockPlacing : public vbf::BlockHandler {
 public:
-    BlockPlacing(const unsigned char* input, uint32_t inputLength, unsigned char* image, uint64_t imageLength,
-                 BlockList& table)
-        : input_(input), inputEnd_(input + inputLength), placer_(image, imageLength), table_(table) {}
+    BlockPlacing(const unsigned char* input, uint32_t inputLength, unsigned char* image, uint64_t imageLength)
+        : input_(input), inputEnd_(input + inputLength), placer_(image, imageLength) {}
 
     // An empty block is placed too: the placer zeroes the image up to where it lies.
     void BlockStarts(const vbf::BlockInFile& block) override {
@@ -86,10 +83,6 @@ public:
         placer_.Place(vbf::ImageOffset(block.address) + position, data, length, inputEnd_);
         return vbf::Status::Ok;
     }
-    vbf::Status BlockEnds(const vbf::BlockInFile& block, const vbf::TrailerCheck&) override {
-        table_[block.index] = {block.address, block.length, DataOf(block)};
-        return vbf::Status::Ok;
-    }
 
 private:
     const unsigned char* DataOf(const vbf::BlockInFile& block) const {
@@ -98,29 +91,21 @@ private:
 
     const unsigned char* const input_;
     const unsigned char* const inputEnd_;
-    vbf::ImagePlacer placer_;
-    BlockList& table_;
+    ImagePlacer placer_;
 };
 
 }  // namespace
 
 unsigned char VbfToImage(const unsigned char* input, uint32_t inputLength, unsigned char* image,
                          uint32_t& imageSize) {
-    // Every check first: a refused file leaves the image and the table as they were.
+    // Every check first: a refused file leaves the image as it was.
     BlockCheck check(imageSize);
     const vbf::ContainerRead scan = vbf::ReadContainer({input, inputLength}, check, AsStored());
     if (scan.status != vbf::Status::Ok) {
         return Refuse(scan.headerEndsFile ? vbf::Status::HeaderNotFound : scan.status);
     }
-    // Exactly as long as needed: with many small blocks the table outweighs the image.
-    // Sized first and filled by index, since appending keeps the table's end in memory
-    // through the loop.
-    BlockList table;
-    table.reserve(scan.blocks);
-    table.resize(scan.blocks);
-    BlockPlacing placing(input, inputLength, image, check.ImageLength(), table);
+    BlockPlacing placing(input, inputLength, image, check.ImageLength());
     vbf::ReadContainer({input, inputLength}, placing, AsStored());
-    BlockTable = std::move(table);
     imageSize = static_cast<uint32_t>(check.ImageLength());
     return kImageBuilt;
 }

@@ -1,6 +1,6 @@
 // The whole conversion on a file: the bytes are written to a file in a temporary folder,
-// measured, loaded, built and saved there. Set TMPDIR to a memory-backed folder (such as
-// /dev/shm) for speed.
+// measured, loaded, built and saved there, the folder being the current directory. Set
+// TMPDIR to a memory-backed folder (such as /dev/shm) for speed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,7 @@ struct Workspace {
         folder = pattern;
         input = folder / "input.vbf";
         output = folder / "input.bin";
+        fs::current_path(folder);  // where the conversion saves its output
     }
     ~Workspace() {
         std::error_code ignored;
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ResetMessages();
     uint32_t imageSize = 0;
-    const bool converted = ConvertFile(here.input.string(), here.folder.string() + "/", imageSize);
+    const bool converted = ConvertFile(here.input.string(), imageSize);
 
     Require(MessagesShown() == (converted ? 0 : 1), "a failure shows one message, a success none");
     Require(OnlyExpectedFilesIn(here, converted), "the output exists although the conversion failed, "

@@ -5,6 +5,7 @@
 
 #include "vbf/format/Checksums.h"
 #include "vbf/format/Container.h"
+#include "vbf/format/DataFormatField.h"
 #include "vbf/codecs/Decoders.h"
 #include "fuzz/ReferenceDecoders.h"
 #include "vbf/format/HeaderFields.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "vbf/writers/BlockWriter.h"
-#include "vbf/format/DataFormat.h"
-#include "vbf/format/Status.h"
+#include "vbf/DataFormat.h"
+#include "vbf/Status.h"
 
 struct ReferenceBlock {
     std::uint32_t address;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 
 struct ReferenceDecoding {
     // Ok, CorruptCompressedData or DecoderNeedsMoreMemory; Ok too where the data was cut.

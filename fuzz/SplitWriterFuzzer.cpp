@@ -27,7 +27,10 @@ const fs::path& Folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<vbf::DataBlock> blocks = FuzzBlocks(data, size);
     vbf::SplitWriter writer(Folder() / "ecu");
-    for (const vbf::DataBlock& block : blocks) writer.Write(block);
+    for (const vbf::DataBlock& block : blocks) {
+        writer.Begin(block.address);
+        writer.Append(block.data, static_cast<std::size_t>(block.length));
+    }
     Require(!writer.Commit(), "writing the files failed");
 
     const std::map<std::string, std::string> expected = BlockFiles("ecu", blocks);

@@ -19,15 +19,17 @@
 #include "vbf/writers/BinaryWriter.h"
 #include "vbf/format/Container.h"
 #include "vbf/format/ContainerReader.h"
-#include "vbf/format/DataFormat.h"
+#include "vbf/DataFormat.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ReferenceContainer.h"
 #include "vbf/writers/IntelHexWriter.h"
-#include "vbf/writers/MemoryMap.h"
-#include "vbf/writers/PlacingHandler.h"
+#include "vbf/handlers/DataShape.h"
+#include "vbf/handlers/PlacingHandler.h"
+#include "vbf/handlers/SetAsideHandler.h"
 #include "vbf/writers/PositionedImage.h"
 #include "vbf/writers/SRecordWriter.h"
 #include "vbf/writers/TextRecords.h"
+#include "tests/support/ResolvedMemory.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ vbf::ContainerRead Stream(const uint8_t* data, size_t size, vbf::BlockHandler& h
 
 using MakeWriter = std::function<std::unique_ptr<vbf::BlockWriter>(vbf::ByteSink& sink)>;
 
-std::vector<unsigned char> WrittenInMemory(const vbf::MemoryMap& memory, const MakeWriter& make) {
+std::vector<unsigned char> WrittenInMemory(const ResolvedMemory& memory, const MakeWriter& make) {
     MemoryFile file;
     const std::unique_ptr<vbf::BlockWriter> writer = make(file);
     for (const vbf::DataBlock& segment : memory.segments) writer->Write(segment);
@@ -73,9 +75,9 @@ std::vector<unsigned char> WrittenInMemory(const vbf::MemoryMap& memory, const M
 
 // A writer fed as the blocks pass when a first pass found them in address order, else from
 // their data set aside.
-void CompareInOrder(const uint8_t* data, size_t size, const vbf::MemoryMap& memory, const MakeWriter& make,
+void CompareInOrder(const uint8_t* data, size_t size, const ResolvedMemory& memory, const MakeWriter& make,
                     const char* differ) {
-    vbf::PlacingHandler survey(/*realAddresses=*/true);
+    vbf::ShapeWatcher survey(/*realAddresses=*/true);
     Stream(data, size, survey);
     Require(survey.Shape().Start() == memory.Start() && survey.Shape().End() == memory.End(), "the spans differ");
     MemoryFile streamed;
@@ -96,7 +98,7 @@ void CompareInOrder(const uint8_t* data, size_t size, const vbf::MemoryMap& memo
 
 // The real-address binary in place: from the first block's address, then once more from the
 // lowest when data lay below it.
-void CompareBinaryInPlace(const uint8_t* data, size_t size, const vbf::MemoryMap& memory, unsigned char fill) {
+void CompareBinaryInPlace(const uint8_t* data, size_t size, const ResolvedMemory& memory, unsigned char fill) {
     const std::optional<std::uint64_t> bases[] = {std::nullopt, memory.Start()};
     for (const std::optional<std::uint64_t>& base : bases) {
         MemoryFile streamed;
@@ -119,7 +121,7 @@ void CompareBinaryInPlace(const uint8_t* data, size_t size, const vbf::MemoryMap
 
 void CompareRealAddressFormats(const uint8_t* data, size_t size, const std::vector<vbf::DataBlock>& blocks,
                                unsigned char fill, unsigned lineBytes) {
-    const vbf::MemoryMap memory = vbf::ResolveOverlaps(blocks);
+    const ResolvedMemory memory = ResolveMemory(blocks);
     if (memory.End() - memory.Start() <= kLargestSpan) {
         CompareBinaryInPlace(data, size, memory, fill);
         CompareInOrder(data, size, memory, [&](vbf::ByteSink& out) {
@@ -158,7 +160,7 @@ bool SameTrailerFindings(const std::vector<vbf::TrailerCheck>& found, const Refe
 
 // A file and the same bytes in memory read alike.
 void CompareSources(const vbf::ContainerRead& file, const uint8_t* data, size_t size) {
-    vbf::PlacingHandler handler(/*realAddresses=*/false);
+    vbf::ShapeWatcher handler(/*realAddresses=*/false);
     vbf::ReadOptions options;
     options.decodedLimit = kDecodedLimit;
     const vbf::ContainerRead held = vbf::ReadContainer({data, size}, handler, options);
@@ -177,7 +179,7 @@ void ReadByBraces(const uint8_t* data, size_t size) {
     byBraces.headerEnd = vbf::HeaderEnd::BracesClose;
     byBraces.verifiesTable = true;
     byBraces.decodedLimit = kDecodedLimit;
-    vbf::PlacingHandler places(/*realAddresses=*/true);
+    vbf::ShapeWatcher places(/*realAddresses=*/true);
     const vbf::ContainerRead read = vbf::ReadContainer({data, size}, places, byBraces);
     const bool found = read.status != vbf::Status::HeaderNotFound && read.status != vbf::Status::HeaderUnclosed &&
                        read.status != vbf::Status::HeaderTooLong && read.status != vbf::Status::EmptyFile;
@@ -237,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 stream.fileChecksum->written == model.fileChecksumWritten,
             "the file checksums differ");
 
-    const vbf::MemoryMap memory = vbf::ResolveOverlaps(model.DataBlocks(/*inImage=*/true));
+    const ResolvedMemory memory = ResolveMemory(model.DataBlocks(/*inImage=*/true));
     if (memory.End() > kLargestImage) return 0;
     std::vector<unsigned char> expected(memory.End(), fill);
     for (const vbf::DataBlock& segment : memory.segments) {

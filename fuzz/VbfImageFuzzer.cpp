@@ -38,13 +38,29 @@ unsigned char HeaderStatus(const unsigned char* input, uint32_t length) {
     return beforeNul.find("vbf") == std::string_view::npos ? kNotVbfStatus : kImageBuilt;
 }
 
-// Image offsets where the first blocks of the file would go, whether or not they are valid.
-std::vector<uint64_t> BlockPlaces(const unsigned char* input, uint32_t length) {
-    std::vector<uint64_t> places;
+// A block where the format's rule finds it, apart from the builder's own walk.
+struct WalkedBlock {
+    uint32_t address;
+    uint32_t length;
+    uint64_t offset;  // of its data in the input
+};
+
+// Every block after the header, in file order, whether or not it is valid: one starts
+// wherever more than its two fields are left.
+std::vector<WalkedBlock> WalkBlocks(const unsigned char* input, uint32_t length) {
+    std::vector<WalkedBlock> blocks;
     const uint64_t headerEnd = HeaderEnd(input, length);
-    for (uint64_t p = headerEnd; headerEnd != 0 && p + 8 < length && places.size() < kProbedBlocks;
-         p += 8 + uint64_t{ReadBE32(input + p + 4)} + 2) {
-        places.push_back(ReadBE32(input + p) & kImageAddressMask);
+    for (uint64_t p = headerEnd; headerEnd != 0 && p + 8 < length; p += 8 + uint64_t{blocks.back().length} + 2) {
+        blocks.push_back({ReadBE32(input + p), ReadBE32(input + p + 4), p + 8});
+    }
+    return blocks;
+}
+
+// Image offsets where the first blocks of the file would go.
+std::vector<uint64_t> BlockPlaces(const std::vector<WalkedBlock>& blocks) {
+    std::vector<uint64_t> places;
+    for (size_t i = 0; i < blocks.size() && i < kProbedBlocks; ++i) {
+        places.push_back(blocks[i].address & kImageAddressMask);
     }
     return places;
 }
@@ -106,51 +122,37 @@ private:
     unsigned char* bytes_ = nullptr;
 };
 
-// A refusal must leave the previous table alone; this stands for it.
-const BlockInfo kPreviousTable{0xDEADBEEF, 0xFEEDFACE, nullptr};
-
-bool TableIsThePreviousOne() {
-    return BlockTable.size() == 1 && BlockTable[0].address == kPreviousTable.address &&
-           BlockTable[0].length == kPreviousTable.length && BlockTable[0].data == nullptr;
-}
-
-uint64_t BlockEnd(const BlockInfo& block) {
+uint64_t BlockEnd(const WalkedBlock& block) {
     return uint64_t{block.address & kImageAddressMask} + block.length;
 }
 
-// The table holds every block after the header, in file order, each lying inside the input
-// and the image, and the output ends at the largest block end.
-void CheckTable(const unsigned char* input, uint32_t length, uint32_t imageSize) {
-    Require(!BlockTable.empty(), "an image was built without blocks");
-    uint64_t p = HeaderEnd(input, length);
-    Require(p != 0, "an image was built without a header");
+// Every block of an image built lies inside the input and the image, and the output ends at
+// the largest block end.
+void CheckBlocks(const std::vector<WalkedBlock>& blocks, uint32_t length, uint32_t imageSize) {
+    Require(!blocks.empty(), "an image was built without blocks");
     uint64_t outputLength = 0;
-    for (const BlockInfo& block : BlockTable) {
-        Require(p + 8 < length, "a block was taken from past the last one");
-        Require(p + 8 + block.length <= length, "a block's data runs past the input");
-        Require(block.data == input + p + 8, "a block's data is not where the block stores it");
-        Require(block.address == ReadBE32(input + p) && block.length == ReadBE32(input + p + 4),
-                "a block's fields differ from the file");
+    for (const WalkedBlock& block : blocks) {
+        Require(block.offset + block.length <= length, "a block's data runs past the input");
         Require(BlockEnd(block) <= imageSize, "a block lies past the output");
         outputLength = std::max(outputLength, BlockEnd(block));
-        p += 8 + uint64_t{block.length} + 2;
     }
-    Require(p + 8 >= length, "a block was left out");
     Require(outputLength == imageSize, "the output does not end at the largest block end");
 }
 
 // The last block in file order wins wherever it lies.
-void CheckLastBlockPlaced(const unsigned char* image) {
-    const BlockInfo& last = BlockTable.back();
-    Require(std::memcmp(image + (last.address & kImageAddressMask), last.data, last.length) == 0,
+void CheckLastBlockPlaced(const unsigned char* input, const std::vector<WalkedBlock>& blocks,
+                          const unsigned char* image) {
+    const WalkedBlock& last = blocks.back();
+    Require(std::memcmp(image + (last.address & kImageAddressMask), input + last.offset, last.length) == 0,
             "the last block is not in the image");
 }
 
 // Zeros everywhere but under the blocks, later blocks over earlier ones.
-void CheckWholeImage(const unsigned char* image, uint32_t imageSize) {
+void CheckWholeImage(const unsigned char* input, const std::vector<WalkedBlock>& blocks, const unsigned char* image,
+                     uint32_t imageSize) {
     std::vector<unsigned char> expected(imageSize, 0);
-    for (const BlockInfo& block : BlockTable) {
-        std::copy_n(block.data, block.length, expected.begin() + (block.address & kImageAddressMask));
+    for (const WalkedBlock& block : blocks) {
+        std::copy_n(input + block.offset, block.length, expected.begin() + (block.address & kImageAddressMask));
     }
     Require(std::equal(expected.begin(), expected.end(), image), "the image differs from its blocks");
 }
@@ -161,8 +163,8 @@ struct Result {
 };
 
 Result Build(const unsigned char* input, uint32_t length, uint32_t capacity) {
-    Image image(capacity, BlockPlaces(input, length));
-    BlockTable.assign(1, kPreviousTable);
+    const std::vector<WalkedBlock> blocks = WalkBlocks(input, length);
+    Image image(capacity, BlockPlaces(blocks));
     ResetMessages();
     uint32_t imageSize = capacity;
     const unsigned char status = VbfToImage(input, length, image.bytes(), imageSize);
@@ -176,16 +178,15 @@ Result Build(const unsigned char* input, uint32_t length, uint32_t capacity) {
             "a refusal shows one message, a success none");
     if (status != kImageBuilt) {
         Require(imageSize == capacity, "a refusal changed imageSize");
-        Require(TableIsThePreviousOne(), "a refusal changed BlockTable");
         Require(image.UntouchedFrom(0), "a refusal wrote into the image");
         return {status, imageSize};
     }
     Require(imageSize <= capacity, "the output is larger than the capacity");
-    CheckTable(input, length, imageSize);
+    CheckBlocks(blocks, length, imageSize);
     Require(image.UntouchedFrom(imageSize), "the image was written past the output");
-    CheckLastBlockPlaced(image.bytes());
+    CheckLastBlockPlaced(input, blocks, image.bytes());
     if (image.Filled()) {
-        CheckWholeImage(image.bytes(), imageSize);
+        CheckWholeImage(input, blocks, image.bytes(), imageSize);
     }
     image.Restore(imageSize);
     return {status, imageSize};

@@ -16,10 +16,10 @@
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzSupport.h"
 #include "vbf/writers/IntelHexWriter.h"
-#include "vbf/writers/MemoryMap.h"
 #include "fuzz/RecordReaders.h"
 #include "fuzz/StringSink.h"
 #include "vbf/writers/SRecordWriter.h"
+#include "tests/support/ResolvedMemory.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ Reference Write(const std::vector<vbf::DataBlock>& blocks) {
     return reference;
 }
 
-void CheckMap(const vbf::MemoryMap& map, const std::vector<vbf::DataBlock>& blocks, const Reference& reference) {
+void CheckMap(const ResolvedMemory& map, const std::vector<vbf::DataBlock>& blocks, const Reference& reference) {
     std::uint64_t held = 0;
     std::uint64_t previousEnd = 0;
     for (const vbf::DataBlock& segment : map.segments) {
@@ -75,13 +75,13 @@ void CheckMap(const vbf::MemoryMap& map, const std::vector<vbf::DataBlock>& bloc
 }
 
 template <class Writer>
-std::string WriteAll(Writer&& writer, StringSink& sink, const vbf::MemoryMap& map) {
+std::string WriteAll(Writer&& writer, StringSink& sink, const ResolvedMemory& map) {
     for (const vbf::DataBlock& segment : map.segments) writer.Write(segment);
     Require(!writer.Commit(), "a writer failed on a sink that never fails");
     return sink.bytes;
 }
 
-void CheckBinary(const vbf::MemoryMap& map, const Reference& reference, unsigned char fill) {
+void CheckBinary(const ResolvedMemory& map, const Reference& reference, unsigned char fill) {
     const bool tooLarge = map.End() - map.Start() > vbf::BinaryWriter::kMaxSpan;
     Require((vbf::BinaryWriter::Check(map.Start(), map.End()) == vbf::Status::SpanTooLarge) == tooLarge,
             "the binary's span check is wrong");
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string header =
         blocks.empty() ? std::string() : std::string(reinterpret_cast<const char*>(blocks[0].data), blocks[0].length);
 
-    const vbf::MemoryMap map = vbf::ResolveOverlaps(blocks);
+    const ResolvedMemory map = ResolveMemory(blocks);
     const Reference reference = Write(blocks);
     CheckMap(map, blocks, reference);
     CheckBinary(map, reference, fill);

@@ -18,6 +18,19 @@ ALLOWED = {
 }
 # The toolkit's core knows no backend; each backend knows the core and itself.
 BACKENDS = ("toolkit/console/", "toolkit/win32/")
+# Inside vbf/: the other folders whose headers each folder's sources may include ("vbf" is the
+# root's files, the words that the folders share). A folder always uses its own headers; one
+# not listed here uses nothing else, and nothing uses it.
+VBF_FOLDERS = {
+    "vbf": (),
+    "vbf/platform": ("vbf",),
+    "vbf/codecs": ("vbf",),
+    "vbf/format": ("vbf", "vbf/codecs", "vbf/platform"),
+    "vbf/check": ("vbf", "vbf/codecs", "vbf/format", "vbf/platform"),
+    "vbf/readers": (),
+    "vbf/writers": ("vbf", "vbf/format", "vbf/platform"),
+    "vbf/handlers": ("vbf", "vbf/format", "vbf/platform", "vbf/writers"),
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -39,6 +52,18 @@ def wrong_includes(found):
             elif layer in ("toolkit", "convert") and header.startswith(BACKENDS) and \
                     not (own_backend and header.startswith(own_backend)):
                 yield f"{own}: {header} is a backend, which only the backend itself and app/ use"
+
+
+def wrong_vbf_includes(found):
+    for layer, own, headers in found:
+        if layer != "vbf":
+            continue
+        folder = own.rsplit("/", 1)[0]
+        name = "vbf/'s root" if folder == "vbf" else folder + "/"
+        for header in headers:
+            used = header.rsplit("/", 1)[0]
+            if header.startswith("vbf/") and used != folder and used not in VBF_FOLDERS.get(folder, ()):
+                yield f"{own}: {header} is outside what {name} may use"
 
 
 def unit_of(path):
@@ -80,7 +105,7 @@ def unit_cycles(found):
 def main():
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parents[1])
     found = list(sources(root))
-    problems = list(wrong_includes(found)) + list(unit_cycles(found))
+    problems = list(wrong_includes(found)) + list(wrong_vbf_includes(found)) + list(unit_cycles(found))
     for line in problems:
         print(line)
     return 1 if problems else 0

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """check_layers.py on small trees of its own: a cycle of units fails the check and is named
 with the includes that make it, in a folder and across subfolders; includes that only meet
-again (one header reached two ways, a .cpp including its own header) pass."""
+again (one header reached two ways, a .cpp including its own header) pass. Inside vbf/, an
+include against the arrows of its folders fails, named; those along them pass."""
 import subprocess
 import sys
 import tempfile
@@ -16,10 +17,17 @@ CASES = {
         {"cli/A.h": ["cli/B.h"], "cli/A.cpp": ["cli/A.h"], "cli/B.h": [], "cli/B.cpp": ["cli/B.h", "cli/A.h"]},
         ["cli/A -> cli/B -> cli/A: a cycle of units (cli/A.h includes cli/B.h; cli/B.cpp includes cli/A.h)"]),
     "three units across subfolders, behind a unit outside the cycle": (
-        {"vbf/Top.h": ["vbf/x/A.h"], "vbf/x/A.h": ["vbf/y/B.h"], "vbf/y/B.cpp": ["vbf/x/C.h"],
-         "vbf/y/B.h": [], "vbf/x/C.h": ["vbf/x/A.h"]},
-        ["vbf/x/A -> vbf/y/B -> vbf/x/C -> vbf/x/A: a cycle of units "
-         "(vbf/x/A.h includes vbf/y/B.h; vbf/y/B.cpp includes vbf/x/C.h; vbf/x/C.h includes vbf/x/A.h)"]),
+        {"app/Top.h": ["app/x/A.h"], "app/x/A.h": ["app/y/B.h"], "app/y/B.cpp": ["app/x/C.h"],
+         "app/y/B.h": [], "app/x/C.h": ["app/x/A.h"]},
+        ["app/x/A -> app/y/B -> app/x/C -> app/x/A: a cycle of units "
+         "(app/x/A.h includes app/y/B.h; app/y/B.cpp includes app/x/C.h; app/x/C.h includes app/x/A.h)"]),
+    "vbf/'s folders, a folder and the root using what they may not": (
+        {"vbf/Status.h": [], "vbf/Words.h": ["vbf/Status.h", "vbf/platform/Files.h"], "vbf/platform/Files.h": [],
+         "vbf/codecs/Decoder.h": ["vbf/Status.h"], "vbf/writers/Writer.h": ["vbf/Status.h"],
+         "vbf/handlers/Handler.h": ["vbf/writers/Writer.h"],
+         "vbf/format/Reader.h": ["vbf/Status.h", "vbf/codecs/Decoder.h", "vbf/handlers/Handler.h"]},
+        ["vbf/Words.h: vbf/platform/Files.h is outside what vbf/'s root may use",
+         "vbf/format/Reader.h: vbf/handlers/Handler.h is outside what vbf/format/ may use"]),
     "a header reached two ways": (
         {"app/A.h": ["app/B.h"], "app/A.cpp": ["app/A.h", "app/B.h", "app/C.h"], "app/B.h": ["app/C.h"],
          "app/B.cpp": ["app/B.h"], "app/C.h": []},

@@ -23,37 +23,37 @@
 #include "vbf/writers/BinaryWriter.h"
 #include "vbf/format/Container.h"
 #include "vbf/writers/IntelHexWriter.h"
-#include "vbf/writers/MemoryMap.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/writers/SRecordWriter.h"
 #include "vbf/writers/StreamSink.h"
+#include "tests/support/ResolvedMemory.h"
 
 namespace {
 
 struct Format {
-    std::function<vbf::Status(const vbf::MemoryMap&)> check;
+    std::function<vbf::Status(const ResolvedMemory&)> check;
     // `option`: N from the command line, if given.
-    std::function<std::unique_ptr<vbf::BlockWriter>(vbf::ByteSink&, const vbf::MemoryMap&, std::optional<unsigned> option,
+    std::function<std::unique_ptr<vbf::BlockWriter>(vbf::ByteSink&, const ResolvedMemory&, std::optional<unsigned> option,
                                                     const std::string& stem)>
         make;
 };
 
 const std::map<std::string, Format> kFormats = {
     {"bin",
-     {[](const vbf::MemoryMap& map) { return vbf::BinaryWriter::Check(map.Start(), map.End()); },
-      [](vbf::ByteSink& sink, const vbf::MemoryMap& map, std::optional<unsigned> fill, const std::string&) {
+     {[](const ResolvedMemory& map) { return vbf::BinaryWriter::Check(map.Start(), map.End()); },
+      [](vbf::ByteSink& sink, const ResolvedMemory& map, std::optional<unsigned> fill, const std::string&) {
           return std::make_unique<vbf::BinaryWriter>(sink, map.Start(), map.End(),
                                                      static_cast<unsigned char>(fill.value_or(0xFF)));
       }}},
     {"ihex",
-     {[](const vbf::MemoryMap& map) { return vbf::IntelHexWriter::Check(map.End()); },
-      [](vbf::ByteSink& sink, const vbf::MemoryMap&, std::optional<unsigned> lineBytes, const std::string&) {
+     {[](const ResolvedMemory& map) { return vbf::IntelHexWriter::Check(map.End()); },
+      [](vbf::ByteSink& sink, const ResolvedMemory&, std::optional<unsigned> lineBytes, const std::string&) {
           return std::make_unique<vbf::IntelHexWriter>(sink,
                                                        lineBytes.value_or(vbf::IntelHexWriter::kDefaultLineBytes));
       }}},
     {"srec",
-     {[](const vbf::MemoryMap& map) { return vbf::SRecordWriter::Check(map.End()); },
-      [](vbf::ByteSink& sink, const vbf::MemoryMap& map, std::optional<unsigned> lineBytes, const std::string& stem) {
+     {[](const ResolvedMemory& map) { return vbf::SRecordWriter::Check(map.End()); },
+      [](vbf::ByteSink& sink, const ResolvedMemory& map, std::optional<unsigned> lineBytes, const std::string& stem) {
           return std::make_unique<vbf::SRecordWriter>(sink, stem, map.End(),
                                                       lineBytes.value_or(vbf::SRecordWriter::kDefaultLineBytes));
       }}},
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         option = static_cast<unsigned>(std::stoul(argv[4], nullptr, 0));
     }
 
-    const vbf::MemoryMap map = vbf::ResolveOverlaps(ParseBlocks(file));
+    const ResolvedMemory map = ResolveMemory(ParseBlocks(file));
     if (const vbf::Status status = format->second.check(map); status != vbf::Status::Ok) {
         return Fail("refused, status " + std::to_string(static_cast<int>(status)));
     }

@@ -20,7 +20,7 @@
 
 #include "vbf/codecs/Decoders.h"
 #include "vbf/codecs/Encoders.h"
-#include "vbf/format/DataFormat.h"
+#include "vbf/DataFormat.h"
 
 using namespace std::string_literals;
 

@@ -39,11 +39,11 @@ struct Outcome {
 
 class ChainTest : public ScratchTest {
 protected:
-    // Converts `input` into `prefix` and checks the outcome.
-    void Convert(const std::string& input, const std::string& prefix, const Outcome& expected) {
+    // Converts `input` into the current directory and checks the outcome.
+    void Convert(const std::string& input, const Outcome& expected) {
         uint32_t imageSize = 0;
-        const bool converted = ConvertFile(input.c_str(), prefix.c_str(), imageSize);
-        ExpectOutcome(converted, imageSize, prefix + MakeBaseName(input.c_str()).str() + ".bin", expected);
+        const bool converted = ConvertFile(input.c_str(), imageSize);
+        ExpectOutcome(converted, imageSize, MakeBaseName(input.c_str()).str() + ".bin", expected);
     }
 
     void ExpectOutcome(bool converted, uint32_t imageSize, const std::string& output, const Outcome& expected) {
@@ -109,14 +109,13 @@ INSTANTIATE_TEST_SUITE_P(Table, InputChangesAfterMeasuring, testing::ValuesIn(kC
 // once: opening it would wait for a writer for ever.
 TEST_F(ChainTest, ANamedPipeIsAFileThatCannotBeOpened) {
     ASSERT_EQ(mkfifo("ecu.vbf", 0600), 0);
-    Convert("ecu.vbf", "", {{"[Message] Error open file"}, {}, {"ecu.vbf"}});
+    Convert("ecu.vbf", {{"[Message] Error open file"}, {}, {"ecu.vbf"}});
 }
 
 struct ChainCase {
     const char* name;
     std::string input;                // the content of ecu.vbf
     std::function<void()> prepare;    // what stands in the way
-    std::string prefix;               // where the output goes
     Outcome outcome;
 };
 
@@ -126,7 +125,7 @@ TEST_P(ConvertFileCases, ShowsItsMessageAndLeavesOnlyWhatASuccessWould) {
     const ChainCase& c = GetParam();
     WriteFile("ecu.vbf", c.input);
     if (c.prepare) c.prepare();
-    Convert("ecu.vbf", c.prefix, c.outcome);
+    Convert("ecu.vbf", c.outcome);
     EXPECT_TRUE(ReadFile("ecu.vbf") == c.input) << "the input changed";
 }
 
@@ -137,43 +136,41 @@ std::string LengthField(uint32_t length, const std::string& data) {
 const std::string kMiB(1 << 20, '\x5A');
 
 const ChainCase kChainCases[] = {
+    {"BothBlocks", kHeader + kBothBlocks, nullptr, {{}, kBothImage, {"ecu.bin", "ecu.vbf"}}},
+
     // Length fields near 2^32. In 32-bit sums the next block would wrap to the same block,
     // or to before it; the chain must refuse before it writes anything.
-    {"LengthAllOnes", kHeader + LengthField(0xFFFFFFFF, "data"), nullptr, "", {kPastEnd, {}, {"ecu.vbf"}}},
-    {"LengthWrapsOntoItsOwnBlock", kHeader + LengthField(0xFFFFFFF6, "data"), nullptr, "", {kPastEnd, {}, {"ecu.vbf"}}},
-    {"LengthWrapsBackwards", kHeader + LengthField(0xFFFFFFE0, "data"), nullptr, "", {kPastEnd, {}, {"ecu.vbf"}}},
-    {"AbsurdLengthAfterAGoodBlock", kHeader + kFirstBlock + LengthField(0xFFFFFFF6, "xy"), nullptr, "",
+    {"LengthAllOnes", kHeader + LengthField(0xFFFFFFFF, "data"), nullptr, {kPastEnd, {}, {"ecu.vbf"}}},
+    {"LengthWrapsOntoItsOwnBlock", kHeader + LengthField(0xFFFFFFF6, "data"), nullptr, {kPastEnd, {}, {"ecu.vbf"}}},
+    {"LengthWrapsBackwards", kHeader + LengthField(0xFFFFFFE0, "data"), nullptr, {kPastEnd, {}, {"ecu.vbf"}}},
+    {"AbsurdLengthAfterAGoodBlock", kHeader + kFirstBlock + LengthField(0xFFFFFFF6, "xy"), nullptr,
      {kPastEnd, {}, {"ecu.vbf"}}},
 
-    // Outputs that cannot be written, into another folder (an output prefix).
-    {"OutputNameIsAFolder", kHeader + kFirstBlock, [] { fs::create_directories("out/ecu.bin"); }, "out/",
-     {kWriteFailed, {}, {"ecu.vbf", "out", "out/ecu.bin"}}},
+    // Outputs that cannot be written.
+    {"OutputNameIsAFolder", kHeader + kFirstBlock, [] { fs::create_directory("ecu.bin"); },
+     {kWriteFailed, {}, {"ecu.bin", "ecu.vbf"}}},
     // A device in the output's place is never replaced, nor written.
-    {"OutputNameIsADevice", kHeader + kFirstBlock,
-     [] { fs::create_directory("out"); fs::create_symlink("/dev/full", "out/ecu.bin"); }, "out/",
-     {kWriteFailed, {}, {"ecu.vbf", "out", "out/ecu.bin"}}},
-    {"OutputFolderMissing", kHeader + kFirstBlock, nullptr, "missing/", {kWriteFailed, {}, {"ecu.vbf"}}},
-    {"IntoAnotherFolder", kHeader + kBothBlocks, [] { fs::create_directory("out"); }, "out/",
-     {{}, kBothImage, {"ecu.vbf", "out", "out/ecu.bin"}}},
+    {"OutputNameIsADevice", kHeader + kFirstBlock, [] { fs::create_symlink("/dev/full", "ecu.bin"); },
+     {kWriteFailed, {}, {"ecu.bin", "ecu.vbf"}}},
     // The output's name leads to the input itself: the input must survive.
-    {"OutputIsALinkToTheInput", kHeader + kFirstBlock, [] { fs::create_symlink("ecu.vbf", "ecu.bin"); }, "",
+    {"OutputIsALinkToTheInput", kHeader + kFirstBlock, [] { fs::create_symlink("ecu.vbf", "ecu.bin"); },
      {kOutputIsInput, {}, {"ecu.bin", "ecu.vbf"}}},
     {"OutputIsAHardLinkOfTheInput", kHeader + kFirstBlock, [] { fs::create_hard_link("ecu.vbf", "ecu.bin"); },
-     "", {kOutputIsInput, {}, {"ecu.bin", "ecu.vbf"}}},
+     {kOutputIsInput, {}, {"ecu.bin", "ecu.vbf"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ConvertFileCases, testing::ValuesIn(kChainCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An input whose own name is what its image would be called.
+// An input whose own name is what its image would be called, however its path is written.
 TEST_F(ChainTest, AnInputNamedLikeItsImageIsNeverReplaced) {
     const std::string input = kHeader + kFirstBlock;
     fs::create_directory("sub");
-    for (const std::string prefix : {"", "sub/../", "./"}) {
+    for (const std::string path : {"ecu.bin", "sub/../ecu.bin", "./ecu.bin"}) {
         backend.messages.clear();
         WriteFile("ecu.bin", input);
-        Convert("ecu.bin", prefix, {kOutputIsInput, {}, {"ecu.bin", "sub"}});
-        EXPECT_TRUE(ReadFile("ecu.bin") == input) << prefix;
+        Convert(path, {kOutputIsInput, {}, {"ecu.bin", "sub"}});
+        EXPECT_TRUE(ReadFile("ecu.bin") == input) << path;
     }
 }
 
@@ -219,7 +216,7 @@ TEST_F(ChainTest, TheHighestAddressFillsTheCapacityTheCommandGives) {
     // An address of all ones places at the last byte of 16 MiB: the largest image a file can
     // make, and it fits the capacity.
     WriteFile("ecu.vbf", kHeader + Block(0xFFFFFFFF, "Z"));
-    Convert("ecu.vbf", "", {{}, std::string(kImageHeadroom - 1, '\0') + "Z", {"ecu.bin", "ecu.vbf"}});
+    Convert("ecu.vbf", {{}, std::string(kImageHeadroom - 1, '\0') + "Z", {"ecu.bin", "ecu.vbf"}});
 }
 
 TEST_F(ChainTest, AMillionTinyBlocksConvertQuickly) {
@@ -237,11 +234,10 @@ TEST_F(ChainTest, AMillionTinyBlocksConvertQuickly) {
     WriteFile("ecu.vbf", file);
 
     const auto start = std::chrono::steady_clock::now();
-    Convert("ecu.vbf", "", {{}, image, {"ecu.bin", "ecu.vbf"}});
+    Convert("ecu.vbf", {{}, image, {"ecu.bin", "ecu.vbf"}});
     // Linear work takes well under a second, even with sanitizers; anything that grows with
     // the square of the block count takes hours.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(BlockTable.size(), kBlocks);
 }
 
 struct SizeCase {

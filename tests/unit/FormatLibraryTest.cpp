@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "vbf/format/Checksums.h"
-#include "vbf/format/DataFormat.h"
+#include "vbf/format/DataFormatField.h"
 #include "vbf/format/ContainerPacker.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderEdit.h"

@@ -10,9 +10,11 @@
 #include "tests/unit/TestSupport.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/platform/FileSystem.h"
-#include "vbf/writers/PlacingHandler.h"
+#include "vbf/handlers/DataShape.h"
+#include "vbf/handlers/PlacingHandler.h"
+#include "vbf/handlers/SetAsideHandler.h"
+#include "vbf/handlers/UnpackedFolder.h"
 #include "vbf/writers/PositionedImage.h"
-#include "vbf/writers/UnpackedFolder.h"
 
 namespace {
 
@@ -86,6 +88,11 @@ TEST_P(Placing, PutsEachPieceAtItsPlaceAndLearnsTheShape) {
     const std::uint64_t length = c.imageRule ? c.end : c.end - c.start;
     EXPECT_EQ(file.bytes, Expected(c.blocks, c.imageRule, c.imageRule ? 0 : c.start, length, '\x5A'));
 
+    // Watching alone, placing nothing, learns the same shape.
+    vbf::ShapeWatcher watcher(!c.imageRule);
+    ASSERT_TRUE(Read(c.blocks, watcher).Delivered());
+    EXPECT_EQ(watcher.Shape(), shape);
+
     // From the first block's address, as the binary is first written: misplaced when data lies
     // lower, and then what was written is not to be taken.
     MemoryFile first;
@@ -144,11 +151,31 @@ TEST(SetAside, WritesTheMemoryInAddressOrder) {
     }
 }
 
+// Data may span 0x10 bytes at most.
+vbf::Status SpanOf16(std::uint64_t start, std::uint64_t end) {
+    return end - start > 0x10 ? vbf::Status::SpanTooLarge : vbf::Status::Ok;
+}
+
+// The first piece that takes the data past the check refuses the file with the check's
+// status, and the shape then takes that piece in, to tell why.
+TEST(ShapeCheck, RefusesTheFirstPiecePastItAndShowsWhy) {
+    vbf::ShapeWatcher watcher(/*realAddresses=*/true);
+    watcher.LimitTo(SpanOf16);
+    const vbf::ContainerRead stream = Read({{0x100, "ab"}, {0x108, "cd"}, {0x120, "ef"}, {0x80, "gh"}}, watcher);
+    EXPECT_EQ(stream.status, vbf::Status::SpanTooLarge);
+    EXPECT_EQ(watcher.Shape().Start(), 0x100u);
+    EXPECT_EQ(watcher.Shape().End(), 0x122u);
+
+    vbf::ShapeWatcher within(/*realAddresses=*/true);
+    within.LimitTo(SpanOf16);
+    EXPECT_TRUE(Read({{0x100, "ab"}, {0x10E, "cd"}}, within).Delivered());
+}
+
 // A file read once keeps each block's stored address (not its image offset) and data length
 // for the overlap warnings; every block is there, an empty one holding nothing.
 TEST(Extents, KeepEveryBlockOfAFileReadOnce) {
     std::deque<vbf::Extent> extents;
-    vbf::PlacingHandler handler(/*realAddresses=*/false, &extents);
+    vbf::ShapeWatcher handler(/*realAddresses=*/false, &extents);
     const vbf::ContainerRead stream = Read({{0x01001000, "abc"}, {0x20, ""}, {0x30, "d"}}, handler);
     const std::vector<vbf::DataBlock> blocks = vbf::AllBlocks(extents, stream.blocks);
     ASSERT_EQ(blocks.size(), 3u);

@@ -15,7 +15,7 @@ struct Span {
     std::uint64_t length;
 };
 
-// Where a segment's data must come from: `block` (numbered from 1), from `offset` on.
+// Where a part of the memory must come from: `block` (numbered from 1), from `offset` on.
 struct Expected {
     std::uint64_t address;
     std::size_t block;
@@ -26,7 +26,7 @@ struct Expected {
 struct MapCase {
     const char* name;
     std::vector<Span> blocks;  // in file order
-    std::vector<Expected> segments;
+    std::vector<Expected> parts;
     std::vector<std::pair<std::size_t, std::size_t>> overlaps;  // (block, earlier)
 };
 
@@ -36,47 +36,25 @@ class Resolve : public testing::TestWithParam<MapCase> {};
 
 TEST_P(Resolve, LaterBlocksWinAndOverlapsNameBothBlocks) {
     const MapCase& c = GetParam();
-    // Each block in a buffer of its own, so that a segment shows where its data comes from.
-    std::vector<std::vector<unsigned char>> buffers;
+    // The blocks' data is not read: none is given.
     std::vector<vbf::DataBlock> blocks;
     for (const Span& span : c.blocks) {
-        buffers.emplace_back(span.length + 1);
-    }
-    for (std::size_t i = 0; i < c.blocks.size(); ++i) {
-        unsigned char* const data = buffers[i].data();
-        blocks.push_back({c.blocks[i].address, data, c.blocks[i].length, data + buffers[i].size()});
+        blocks.push_back({span.address, nullptr, span.length, nullptr});
     }
 
-    const vbf::MemoryMap map = vbf::ResolveOverlaps(blocks);
-
-    ASSERT_EQ(map.segments.size(), c.segments.size());
-    for (std::size_t i = 0; i < c.segments.size(); ++i) {
-        const Expected& expected = c.segments[i];
-        const vbf::DataBlock& segment = map.segments[i];
-        const vbf::DataBlock& source = blocks[expected.block - 1];
-        EXPECT_EQ(segment.address, expected.address) << "segment " << i;
-        EXPECT_EQ(segment.length, expected.length) << "segment " << i;
-        EXPECT_EQ(segment.data, source.data + expected.offset) << "segment " << i;
-        EXPECT_EQ(segment.bufferEnd, source.bufferEnd) << "segment " << i;
-    }
-    std::vector<std::pair<std::size_t, std::size_t>> overlaps;
-    for (const vbf::Overlap& overlap : map.overlaps) {
-        overlaps.emplace_back(overlap.block, overlap.earlier);
-    }
-    EXPECT_EQ(overlaps, c.overlaps);
-
-    // The same segments as parts of the blocks, for data that is held elsewhere.
-    for (vbf::DataBlock& block : blocks) {
-        block.data = block.bufferEnd = nullptr;
-    }
     const std::vector<vbf::BlockPart> parts = vbf::PartsOfBlocks(blocks);
-    ASSERT_EQ(parts.size(), c.segments.size());
-    for (std::size_t i = 0; i < c.segments.size(); ++i) {
-        const Expected& expected = c.segments[i];
+    ASSERT_EQ(parts.size(), c.parts.size());
+    for (std::size_t i = 0; i < c.parts.size(); ++i) {
+        const Expected& expected = c.parts[i];
         EXPECT_EQ(std::make_tuple(parts[i].address, parts[i].length, parts[i].block + 1, parts[i].offset),
                   std::make_tuple(expected.address, expected.length, expected.block, expected.offset))
             << "part " << i;
     }
+    std::vector<std::pair<std::size_t, std::size_t>> overlaps;
+    for (const vbf::Overlap& overlap : vbf::FindOverlaps(blocks)) {
+        overlaps.emplace_back(overlap.block, overlap.earlier);
+    }
+    EXPECT_EQ(overlaps, c.overlaps);
 }
 
 const MapCase kMapCases[] = {
@@ -100,7 +78,7 @@ const MapCase kMapCases[] = {
      {{0x10, 2, 0, 4}, {0x14, 3, 0, 8}}, {{2, 1}, {3, 2}}},
     {"EarlierBlockShowsAgainPastTheMiddle", {{0x10, 16}, {0x10, 8}, {0x14, 8}},
      {{0x10, 2, 0, 4}, {0x14, 3, 0, 8}, {0x1C, 1, 12, 4}}, {{2, 1}, {3, 1}, {3, 2}}},
-    // The winner's data stays one segment across the places where the blocks under it begin
+    // The winner's data stays one part across the places where the blocks under it begin
     // and end.
     {"OneSegmentOverManyBlocks", {{0x14, 4}, {0x18, 4}, {0x10, 16}}, {{0x10, 3, 0, 16}}, {{3, 1}, {3, 2}}},
     {"ZeroLengthBlocksHoldNothing", {{0x20, 4}, {0x22, 0}, {0x10, 0}, {0x10, 4}},
@@ -113,11 +91,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Resolve, testing::ValuesIn(kMapCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemoryMap, SpansFromTheLowestDataToPast4GiB) {
-    unsigned char data[0x20] = {};
-    const vbf::MemoryMap map = vbf::ResolveOverlaps(
-        {{0x2000, data, 0, data + 0x20}, {0xFFFFFFF0, data, 0x20, data + 0x20}, {0x1000, data, 1, data + 0x20}});
-    EXPECT_EQ(map.Start(), 0x1000u);
-    EXPECT_EQ(map.End(), 0x100000010u);
+    const std::vector<vbf::BlockPart> parts = vbf::PartsOfBlocks(
+        {{0x2000, nullptr, 0, nullptr}, {0xFFFFFFF0, nullptr, 0x20, nullptr}, {0x1000, nullptr, 1, nullptr}});
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts.front().address, 0x1000u);
+    EXPECT_EQ(parts.back().address + parts.back().length, 0x100000010u);
 }
 
 }  // namespace

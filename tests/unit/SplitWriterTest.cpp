@@ -61,8 +61,8 @@ struct Block {
 
 void WriteBlocks(vbf::SplitWriter& writer, const std::vector<Block>& blocks) {
     for (const Block& block : blocks) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(block.bytes.data());
-        writer.Write({block.address, bytes, block.bytes.size(), bytes + block.bytes.size()});
+        writer.Begin(block.address);
+        writer.Append(reinterpret_cast<const unsigned char*>(block.bytes.data()), block.bytes.size());
     }
 }
 

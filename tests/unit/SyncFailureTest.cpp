@@ -49,8 +49,10 @@ TEST_F(SyncFailureTest, BlockFilesThatReplaceFilesLeaveThemAsTheyWere) {
     WriteFile("ecu_00000200.bin", "old second");
     vbf::SplitWriter writer("ecu");
     const std::string first = "first", second = "second";
-    writer.Write({0x100, reinterpret_cast<const unsigned char*>(first.data()), first.size(), nullptr});
-    writer.Write({0x200, reinterpret_cast<const unsigned char*>(second.data()), second.size(), nullptr});
+    writer.Begin(0x100);
+    writer.Append(reinterpret_cast<const unsigned char*>(first.data()), first.size());
+    writer.Begin(0x200);
+    writer.Append(reinterpret_cast<const unsigned char*>(second.data()), second.size());
     EXPECT_EQ(writer.Commit(), std::error_code(EIO, std::generic_category()));
     EXPECT_EQ(ReadFile("ecu_00000100.bin"), "old first");
     EXPECT_EQ(ReadFile("ecu_00000200.bin"), "old second");

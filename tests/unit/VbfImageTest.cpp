@@ -36,10 +36,6 @@ TEST_F(VbfImageTest, WorkedExampleByteForByte) {
     ASSERT_EQ(Build(kWorkedExample, 16 * 31), kImageBuilt);
     EXPECT_EQ(Output(), kWorkedOutput);
     EXPECT_TRUE(backend.messages.empty());
-    ASSERT_EQ(BlockTable.size(), 2u);
-    EXPECT_EQ(BlockTable[0].address, 0x01000004u);  // stored unmasked
-    EXPECT_EQ(BlockTable[0].length, 2u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(BlockTable[1].data), 3), "\xAA\xBB\xCC");
 }
 
 TEST_F(VbfImageTest, OutputEndsAtTheLargestBlockEndWhateverTheFileOrder) {
@@ -164,15 +160,10 @@ class VbfImageRefusals : public VbfImageTest, public ::testing::WithParamInterfa
 
 TEST_P(VbfImageRefusals, RefusesWithItsMessageAndTouchesNothing) {
     const RefusalCase& c = GetParam();
-    ASSERT_EQ(Build(kWorkedExample, 64), kImageBuilt);
-    const BlockList tableBefore = BlockTable;
-
     EXPECT_EQ(Build(c.input, c.capacity), c.status);
     EXPECT_EQ(backend.messages, std::vector<std::string>{c.message});
     EXPECT_EQ(imageSize_, c.capacity);
     EXPECT_EQ(image_, std::vector<unsigned char>(c.capacity, 0xA5));
-    ASSERT_EQ(BlockTable.size(), tableBefore.size());
-    EXPECT_EQ(BlockTable[1].data, tableBefore[1].data);
 }
 
 // Each refusal shows its message and returns its code.

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "vbf/format/DataFormat.h"
-#include "vbf/format/Status.h"
+#include "vbf/DataFormat.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "vbf/format/DataFormat.h"
+#include "vbf/DataFormat.h"
 
 namespace vbf {
 

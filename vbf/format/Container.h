@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

@@ -10,7 +10,7 @@
 #include "vbf/format/Checksums.h"
 #include "vbf/format/Container.h"
 #include "vbf/format/ContainerReader.h"
-#include "vbf/format/DataFormat.h"
+#include "vbf/format/DataFormatField.h"
 #include "vbf/format/HeaderEdit.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/HexValue.h"

@@ -9,6 +9,7 @@
 #include "vbf/format/BackgroundSha256.h"
 #include "vbf/format/Checksums.h"
 #include "vbf/format/Container.h"
+#include "vbf/format/DataFormatField.h"
 #include "vbf/codecs/Decoders.h"
 #include "vbf/platform/FileSystem.h"
 #include "vbf/platform/LargeBuffer.h"

@@ -15,9 +15,9 @@
 
 #include "vbf/codecs/Decoders.h"
 #include "vbf/format/Container.h"
-#include "vbf/format/DataFormat.h"
+#include "vbf/DataFormat.h"
+#include "vbf/Status.h"
 #include "vbf/format/HeaderFields.h"
-#include "vbf/format/Status.h"
 #include "vbf/format/Verification.h"
 
 namespace vbf {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "vbf/platform/FileSystem.h"
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

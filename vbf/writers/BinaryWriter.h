@@ -7,7 +7,7 @@
 #include "vbf/writers/BlockWriter.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/writers/SinkBuffer.h"
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 
@@ -17,14 +17,15 @@ public:
     // with addresses hold such data in its real size.
     static constexpr std::uint64_t kMaxSpan = std::uint64_t{1} << 30;
 
-    // Ok, or SpanTooLarge when data from `start` to `end` (MemoryMap::Start() and End())
-    // spans more than kMaxSpan.
+    // Ok, or SpanTooLarge when data from `start` (its lowest address) to `end` (where it
+    // ends) spans more than kMaxSpan.
     static Status Check(std::uint64_t start, std::uint64_t end);
 
     // The file holds [start, end), which Check passed.
     BinaryWriter(ByteSink& sink, std::uint64_t start, std::uint64_t end, unsigned char fill);
 
-    // Data in address order, none overlapping (MemoryMap's segments), within [start, end).
+    // Data in address order, none overlapping (blocks that come so, or PartsOfBlocks'
+    // parts), within [start, end).
     void Write(const DataBlock& data) override;
     // Fills up to the end and commits the sink; the first failure of any write, if any.
     std::error_code Commit() override;

@@ -8,7 +8,7 @@
 #include "vbf/writers/BlockWriter.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/writers/SinkBuffer.h"
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 #include "vbf/writers/TextRecords.h"
 
 namespace vbf {
@@ -18,8 +18,8 @@ public:
     static constexpr unsigned kDefaultLineBytes = 16;
     static constexpr unsigned kMaxLineBytes = 255;
 
-    // Ok, or AddressTooHigh when the data ends past 0xFFFFFFFF (MemoryMap::End()): that data
-    // has no address here.
+    // Ok, or AddressTooHigh when the data ends (`end`) past 0xFFFFFFFF: that data has no
+    // address here.
     static Status Check(std::uint64_t end) { return CheckAddresses(end); }
 
     // `lineBytes`: data bytes per record, 1 to kMaxLineBytes.
@@ -27,7 +27,8 @@ public:
     IntelHexWriter(const IntelHexWriter&) = delete;  // the cutter calls back into this one
     IntelHexWriter& operator=(const IntelHexWriter&) = delete;
 
-    // Data in address order, none overlapping (MemoryMap's segments), that Check passed.
+    // Data in address order, none overlapping (blocks that come so, or PartsOfBlocks'
+    // parts), that Check passed.
     void Write(const DataBlock& data) override;
     // Ends the file and commits the sink; the first failure of any write, if any.
     std::error_code Commit() override;

@@ -142,20 +142,6 @@ private:
 
 }  // namespace
 
-MemoryMap ResolveOverlaps(const std::vector<DataBlock>& blocks) {
-    MemoryMap map;
-    if (InOrderApart(blocks)) {
-        std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(map.segments),
-                     [](const DataBlock& block) { return block.length > 0; });
-        return map;
-    }
-    map.overlaps = Sweep(blocks, [&](std::uint64_t start, std::uint64_t length, std::size_t winner) {
-                       const DataBlock& block = blocks[winner];
-                       map.segments.push_back({start, block.data + (start - block.address), length, block.bufferEnd});
-                   }).Run();
-    return map;
-}
-
 std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks) {
     if (InOrderApart(blocks)) {
         return {};

@@ -1,7 +1,8 @@
 #pragma once
 // The memory that blocks make when written in file order: where blocks overlap, the later
-// one wins, as in the flat image. Formats that write addresses take the data from here, as
-// segments that do not overlap, in address order.
+// one wins, as in the flat image. Data set aside is written in address order from here, as
+// the parts of the blocks that win there; and the overlaps that vbf2bin warns of, and that
+// its report lists, are found here.
 //
 // Addresses are those of the blocks, 32-bit, but a block's data may run past 0xFFFFFFFF and
 // is kept there: the address space here is 64-bit. A real-address binary holds such data;
@@ -21,41 +22,28 @@ struct Overlap {
     std::size_t earlier;
 };
 
-struct MemoryMap {
-    // Sorted by address, none empty, none overlapping another; each points into the data of
-    // the block that wins there, and keeps that block's buffer end.
-    std::vector<DataBlock> segments;
-    // Each pair once, sorted by block, then by the earlier block.
-    std::vector<Overlap> overlaps;
-
-    // The lowest and the highest address held, plus one; 0 and 0 when no data is held.
-    std::uint64_t Start() const { return segments.empty() ? 0 : segments.front().address; }
-    std::uint64_t End() const {
-        return segments.empty() ? 0 : segments.back().address + segments.back().length;
-    }
-};
-
-// `blocks` in file order. Empty blocks hold nothing and overlap nothing. A block is reported
-// against an earlier one only where it replaced that block's data: not where a block between
-// the two had covered it already. So each block adds at most three pairs, however many
-// blocks lie on top of one another.
-MemoryMap ResolveOverlaps(const std::vector<DataBlock>& blocks);
-// Only ResolveOverlaps' overlaps: the blocks' data is not read and may be null.
+// The overlaps among `blocks`, in file order: each pair once, sorted by block, then by the
+// earlier block. Empty blocks hold nothing and overlap nothing. A block is reported against
+// an earlier one only where it replaced that block's data: not where a block between the two
+// had covered it already. So each block adds at most three pairs, however many blocks lie on
+// top of one another. The blocks' data is not read and may be null.
 std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks);
 
 // The blocks where the flat image places them: each address taken modulo 16 MiB.
 std::vector<DataBlock> PlacedInImage(std::vector<DataBlock> blocks);
 
-// A segment of the memory as the part of a block that it is: `length` bytes at `address`,
-// from `offset` in the data of `block` (from 0, in the order given).
+// A piece of the memory as the part of a block that it is: `length` bytes at `address`, from
+// `offset` in the data of `block` (from 0, in the order given).
 struct BlockPart {
     std::uint64_t address;
     std::uint64_t length;
     std::size_t block;
     std::uint64_t offset;
 };
-// ResolveOverlaps' segments, as the parts of the blocks they are, for data held elsewhere:
-// the blocks' data is not read and may be null.
+// The memory that `blocks` make, in file order, as the parts of the blocks that win there:
+// sorted by address, none empty, none overlapping another, and the parts that follow one
+// another in the same block as one. For data held elsewhere: the blocks' data is not read and
+// may be null.
 std::vector<BlockPart> PartsOfBlocks(const std::vector<DataBlock>& blocks);
 
 }  // namespace vbf

@@ -11,7 +11,7 @@
 #include "vbf/writers/BlockWriter.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/writers/SinkBuffer.h"
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 #include "vbf/writers/TextRecords.h"
 
 namespace vbf {
@@ -23,19 +23,19 @@ public:
     // What the header record holds of a longer text.
     static constexpr std::size_t kMaxHeaderLength = 252;
 
-    // Ok, or AddressTooHigh when the data ends past 0xFFFFFFFF (MemoryMap::End()): that data
-    // has no address here.
+    // Ok, or AddressTooHigh when the data ends (`end`) past 0xFFFFFFFF: that data has no
+    // address here.
     static Status Check(std::uint64_t end) { return CheckAddresses(end); }
 
     // `header`: the text of the S0 record (the base name), cut to kMaxHeaderLength bytes;
-    // `end`: where the data ends (MemoryMap::End()), which picks the data records' type;
+    // `end`: where the data ends, which picks the data records' type;
     // `lineBytes`: data bytes per record, 1 to kMaxLineBytes.
     SRecordWriter(ByteSink& sink, std::string_view header, std::uint64_t end, unsigned lineBytes = kDefaultLineBytes);
     SRecordWriter(const SRecordWriter&) = delete;  // the cutter calls back into this one
     SRecordWriter& operator=(const SRecordWriter&) = delete;
 
-    // Data in address order, none overlapping (MemoryMap's segments), that ends at or
-    // before the end given.
+    // Data in address order, none overlapping (blocks that come so, or PartsOfBlocks'
+    // parts), that ends at or before the end given.
     void Write(const DataBlock& data) override;
     // Writes the count and the terminator and commits the sink; the first failure of any
     // write, if any.

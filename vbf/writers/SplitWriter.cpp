@@ -282,11 +282,6 @@ void SplitWriter::Append(const unsigned char* data, std::size_t length) {
     }
 }
 
-void SplitWriter::Write(const DataBlock& block) {
-    Begin(block.address);
-    Append(block.data, static_cast<std::size_t>(block.length));
-}
-
 void SplitWriter::FinishBlock() {
     if (!output_) {
         return;

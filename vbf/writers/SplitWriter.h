@@ -13,7 +13,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "vbf/writers/BlockWriter.h"
 #include "vbf/writers/OutputFile.h"
 
 namespace vbf {
@@ -40,24 +39,22 @@ class FinishedFiles;
 // files wait for the commit in a list kept in a temporary file (in memory where the system
 // gives none, or from where it stops taking it), and once an address is at or below the one
 // before it, the blocks are counted per address to name the repeats.
-class SplitWriter : public BlockWriter {
+class SplitWriter {
 public:
     // `stem`: the output folder and base name, to which each file's suffix is appended.
     explicit SplitWriter(std::filesystem::path stem);
     // The files of a writer not committed go.
-    ~SplitWriter() override;
+    ~SplitWriter();
 
     // Blocks in file order, each in pieces: Begin with its address, then its data in as many
     // Append calls as it comes. A block's file is finished and closed at the next Begin or at
     // Commit, so that a file with many blocks does not hold as many files open.
     void Begin(std::uint64_t address);
     void Append(const unsigned char* data, std::size_t length);
-    // Begin and Append of a whole block.
-    void Write(const DataBlock& block) override;
     // Puts the files in their places, in block order; the first failure, if any. After a
     // failure in writing none is; after a failed rename, or a list that cannot be read again,
     // those before it are. Committing again puts nothing more in place.
-    std::error_code Commit() override;
+    std::error_code Commit();
 
     // Hands `visit` the name and length of each block's file, in block order, until it returns
     // false; a failure to read them back, if any. The last block's file is finished first:

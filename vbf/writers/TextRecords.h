@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "vbf/writers/BlockWriter.h"
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 

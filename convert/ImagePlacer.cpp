@@ -1,10 +1,7 @@
-#include "vbf/writers/ImagePlacer.h"
+#include "convert/ImagePlacer.h"
 
 #include <algorithm>
 #include <cstring>
-
-
-namespace vbf {
 
 namespace {
 
@@ -62,5 +59,3 @@ void ImagePlacer::Copy(std::uint64_t start, const unsigned char* data, std::uint
         std::memcpy(to, data, length);
     }
 }
-
-}  // namespace vbf

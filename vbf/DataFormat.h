@@ -3,10 +3,8 @@
 // high nibble names a compression, the low nibble an encryption.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "vbf/format/HeaderFields.h"
-#include "vbf/format/Status.h"
+#include "vbf/Status.h"
 
 namespace vbf {
 
@@ -18,7 +16,5 @@ struct DataFormat {
     std::uint32_t identifier = 0;
     Compression compression = Compression::Stored;
 };
-
-DataFormat ReadDataFormat(const HeaderStatements& header);
 
 }  // namespace vbf

@@ -1,4 +1,4 @@
-#include "vbf/writers/UnpackedFolder.h"
+#include "vbf/handlers/UnpackedFolder.h"
 
 #include <charconv>
 #include <cstdio>

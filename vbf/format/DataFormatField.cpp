@@ -1,4 +1,4 @@
-#include "vbf/format/DataFormat.h"
+#include "vbf/format/DataFormatField.h"
 
 namespace vbf {
 

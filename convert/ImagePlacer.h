@@ -3,8 +3,6 @@
 // zeros wherever no block lies.
 #include <cstdint>
 
-namespace vbf {
-
 // The image is zeroed just ahead of the blocks rather than all at once first, so that a
 // large block's span is written only once and small blocks land on zeros that are still in
 // cache. Every block must lie within the image's first `imageLength` bytes (its caller
@@ -28,5 +26,3 @@ private:
     const std::uint64_t imageLength_;
     std::uint64_t zeroed_ = 0;
 };
-
-}  // namespace vbf
