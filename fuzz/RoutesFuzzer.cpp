@@ -26,11 +26,11 @@
 #include <lzma.h>
 
 #include "vbf/format/Checksums.h"
-#include "cli/Conversion.h"
+#include "cli/vbf2bin/Conversion.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzSupport.h"
-#include "cli/Options.h"
+#include "cli/vbf2bin/Options.h"
 #include "fuzz/RecordReaders.h"
 #include "fuzz/ReferenceDecoders.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/Repack.h"
+#include "cli/vbfpack/Repack.h"
 
 // The block of a --block argument "ADDRESS:FILE"; none when it is not one.
 std::optional<BlockArgument> ParseBlockArgument(const std::string& argument);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Formats.h"
+#include "cli/vbf2bin/Formats.h"
 #include "vbf/codecs/Decoders.h"
 #include "vbf/format/ContainerReader.h"
 

@@ -10,13 +10,13 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/Conversion.h"
-#include "cli/Entry.h"
-#include "cli/Messages.h"
-#include "cli/InfoReport.h"
-#include "cli/InfoWriters.h"
-#include "cli/Options.h"
-#include "cli/Signatures.h"
+#include "cli/vbf2bin/Conversion.h"
+#include "cli/common/Entry.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/vbf2bin/InfoReport.h"
+#include "cli/vbf2bin/InfoWriters.h"
+#include "cli/vbf2bin/Options.h"
+#include "cli/vbf2bin/Signatures.h"
 
 namespace {
 

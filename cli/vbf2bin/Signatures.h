@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/SignatureVerdict.h"
+#include "cli/vbf2bin/SignatureVerdict.h"
 #include "vbf/format/ContainerReader.h"
 
 // The most a key file is read of: a key is a few KiB, and a file that runs on (/dev/zero) is

@@ -1,4 +1,4 @@
-#include "cli/Signatures.h"
+#include "cli/vbf2bin/Signatures.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "cli/Messages.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/HexValue.h"
 #include "vbf/format/Verification.h"

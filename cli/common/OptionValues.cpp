@@ -1,4 +1,4 @@
-#include "cli/OptionValues.h"
+#include "cli/common/OptionValues.h"
 
 #include <CLI/CLI.hpp>
 

@@ -6,16 +6,16 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/Formats.h"
+#include "cli/vbf2bin/Formats.h"
 #include "vbf/writers/MemoryMap.h"
-#include "cli/Options.h"
+#include "cli/vbf2bin/Options.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/writers/SplitWriter.h"
 
 // The blocks that replaced data of an earlier one, among `blocks` at their stored addresses
 // (their data may be null), placed there or, `inImage`, where the flat image places them.
 std::vector<vbf::Overlap> OverlapsOf(const std::vector<vbf::DataBlock>& blocks, bool inImage);
-// Each of the overlaps among `blocks`, described as DescribeOverlap (Messages.h) does.
+// Each of the overlaps among `blocks`, described as DescribeOverlap (Vbf2binWords.h) does.
 std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks, bool inImage);
 
 // The image's output name for `file`: what -O names, or the input's base name in the output

@@ -1,10 +1,10 @@
-#include "cli/Options.h"
+#include "cli/vbf2bin/Options.h"
 
 #include <CLI/CLI.hpp>
 
 #include "vbf/format/HeaderFields.h"
-#include "cli/Messages.h"
-#include "cli/OptionValues.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/common/OptionValues.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "cli/InfoWriters.h"
-#include "cli/Messages.h"
+#include "cli/vbf2bin/InfoWriters.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // How --info writes what it finds in each file, as the file is read: as text for a reader,
 // or as one JSON document for a script. What is found is InfoReport.cpp's; the wording is
-// Messages'.
+// Vbf2binWords.h's.
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Signatures.h"
+#include "cli/vbf2bin/Signatures.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/DataFormat.h"
 #include "vbf/format/HeaderFields.h"

@@ -1,4 +1,4 @@
-#include "cli/Conversion.h"
+#include "cli/vbf2bin/Conversion.h"
 
 #include <filesystem>
 #include <functional>
@@ -12,9 +12,9 @@
 #include "vbf/writers/StreamSink.h"
 #include "vbf/writers/UnpackedFolder.h"
 #include "vbf/platform/KeptInput.h"
-#include "cli/Messages.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
 #include "vbf/writers/MemoryMap.h"
-#include "cli/Outputs.h"
+#include "cli/vbf2bin/Outputs.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "cli/Repack.h"
+#include "cli/vbfpack/Repack.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/Messages.h"
-#include "cli/Signatures.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/vbf2bin/Signatures.h"
 #include "vbf/format/ContainerPacker.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderEdit.h"

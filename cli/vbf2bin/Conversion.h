@@ -13,8 +13,8 @@
 #include "vbf/writers/BlockWriter.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/platform/FileIdentity.h"
-#include "cli/Options.h"
-#include "cli/Signatures.h"
+#include "cli/vbf2bin/Options.h"
+#include "cli/vbf2bin/Signatures.h"
 #include "vbf/writers/PlacingHandler.h"
 #include "vbf/writers/SplitWriter.h"
 

@@ -1,4 +1,4 @@
-#include "cli/InfoReport.h"
+#include "cli/vbf2bin/InfoReport.h"
 
 #include <algorithm>
 #include <deque>
@@ -9,8 +9,8 @@
 
 #include "vbf/format/HeaderFields.h"
 #include "vbf/platform/FileSystem.h"
-#include "cli/Messages.h"
-#include "cli/Outputs.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/vbf2bin/Outputs.h"
 #include "vbf/writers/PlacingHandler.h"
 
 namespace {

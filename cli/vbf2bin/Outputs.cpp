@@ -1,11 +1,11 @@
-#include "cli/Outputs.h"
+#include "cli/vbf2bin/Outputs.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
-#include "cli/Messages.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/platform/Paths.h"
 #include "vbf/writers/SplitWriter.h"

@@ -1,6 +1,6 @@
-#include "cli/FileArguments.h"
+#include "cli/common/FileArguments.h"
 
-#include "cli/Entry.h"
+#include "cli/common/Entry.h"
 
 std::vector<bool> WhichAreFiles(const std::vector<std::string>& arguments) {
     std::vector<bool> isFile(arguments.size(), false);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/InfoWriters.h"
-#include "cli/Signatures.h"
+#include "cli/vbf2bin/InfoWriters.h"
+#include "cli/vbf2bin/Signatures.h"
 #include "vbf/format/ContainerReader.h"
 
 struct InfoOutcome {

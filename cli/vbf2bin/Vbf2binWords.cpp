@@ -1,4 +1,4 @@
-#include "cli/Messages.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
 
 #include <cstdio>
 #include <iomanip>

@@ -1,4 +1,4 @@
-#include "cli/Formats.h"
+#include "cli/vbf2bin/Formats.h"
 
 #include "vbf/writers/BinaryWriter.h"
 #include "vbf/writers/IntelHexWriter.h"

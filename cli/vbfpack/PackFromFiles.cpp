@@ -1,11 +1,11 @@
-#include "cli/PackFromFiles.h"
+#include "cli/vbfpack/PackFromFiles.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
-#include "cli/Messages.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/Verification.h"

@@ -19,7 +19,7 @@
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/Verification.h"
 #include "vbf/readers/TextRecordReader.h"
-#include "cli/SignatureVerdict.h"
+#include "cli/vbf2bin/SignatureVerdict.h"
 #include "vbf/writers/MemoryMap.h"
 
 void Complain(const std::string& file, const std::string& what);

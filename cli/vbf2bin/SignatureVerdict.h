@@ -1,5 +1,5 @@
 #pragma once
-// A key of --public-key, and what it makes of a signature statement: the words of Messages.h
+// A key of --public-key, and what it makes of a signature statement: the words of Vbf2binWords.h
 // and the checks of Signatures.h both take these.
 #include <memory>
 #include <string>

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "cli/Entry.h"
-#include "cli/Messages.h"
-#include "cli/OptionValues.h"
-#include "cli/Options.h"
-#include "cli/PackFromFiles.h"
-#include "cli/Repack.h"
+#include "cli/common/Entry.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/common/OptionValues.h"
+#include "cli/vbf2bin/Options.h"
+#include "cli/vbfpack/PackFromFiles.h"
+#include "cli/vbfpack/Repack.h"
 #include "vbf/format/HeaderFields.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/Entry.h"
-#include "cli/FileArguments.h"
-#include "cli/Messages.h"
+#include "cli/common/Entry.h"
+#include "cli/common/FileArguments.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
 
 namespace {
 
