@@ -3,11 +3,15 @@
 // system's entry (EntryPosix.cpp, EntryWindows.cpp) with the arguments in UTF-8.
 #include <string>
 
-int Run(int argc, char** argv);
+#include "cli/common/Reporter.h"
 
-// Makes the messages name the program and give its usage; the entry calls it before anything
-// else, so that what the entry itself says (a file pattern that matches nothing) names it too.
-void Introduce();
+// Who the program is: its messages, the entry's own among them (a file pattern that matches
+// nothing), name it and give its usage.
+const ProgramIdentity& ThisProgram();
+
+// The program's work; `reporter`, which the entry makes of ThisProgram(), says what goes
+// wrong.
+int Run(const Reporter& reporter, int argc, char** argv);
 
 // Whether `argument`, as typed (-o, --output), is one of the program's options that take a
 // value, as the parser of Run declares them: the value is then the next argument, which the

@@ -1,9 +1,4 @@
-#include <string>
-
 #include "cli/common/Entry.h"
 
 // Arguments and names are bytes, as the system gives them; messages go out as they are.
-int main(int argc, char** argv) {
-    Introduce();
-    return Run(argc, argv);
-}
+int main(int argc, char** argv) { return Run(Reporter(ThisProgram()), argc, argv); }

@@ -8,6 +8,7 @@
 
 #include "cli/common/Entry.h"
 #include "cli/common/FileArguments.h"
+#include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 
 namespace {
@@ -91,24 +92,24 @@ std::vector<std::wstring> MatchingFileNames(const std::wstring& pattern, std::er
 // Appends the files that the FILE argument `typed` names: itself, or, when its last path
 // component holds * or ?, each file that matches, behind the folder part as typed. Reports
 // and returns false when it names none.
-bool AppendFiles(const std::wstring& typed, std::vector<std::string>& files) {
+bool AppendFiles(const Reporter& reporter, const std::wstring& typed, std::vector<std::string>& files) {
     if (!HoldsWildcard(typed)) {
         files.push_back(Utf8(typed));
         return true;
     }
     const std::wstring folder = typed.substr(0, FileNameStart(typed));
     if (HoldsWildcard(folder)) {
-        Complain(Utf8(typed), kWildcardInFolder);
+        reporter.Complain(Utf8(typed), kWildcardInFolder);
         return false;
     }
     std::error_code error;
     const std::vector<std::wstring> names = MatchingFileNames(typed, error);
     if (error) {
-        Complain(Utf8(typed), CannotSearchFolder(error));
+        reporter.Complain(Utf8(typed), CannotSearchFolder(error));
         return false;
     }
     if (names.empty()) {
-        Complain(Utf8(typed), kNoFileMatches);
+        reporter.Complain(Utf8(typed), kNoFileMatches);
         return false;
     }
     for (const std::wstring& name : names) {
@@ -126,7 +127,7 @@ struct ExpandedArguments {
     bool everyPatternMatched = true;
 };
 
-ExpandedArguments ExpandFilePatterns(int argc, wchar_t** argv) {
+ExpandedArguments ExpandFilePatterns(const Reporter& reporter, int argc, wchar_t** argv) {
     std::vector<std::string> typed;
     for (int i = 0; i < argc; ++i) typed.push_back(Utf8(argv[i]));
     const std::vector<bool> isFile = WhichAreFiles(typed);
@@ -134,7 +135,7 @@ ExpandedArguments ExpandFilePatterns(int argc, wchar_t** argv) {
     for (int i = 0; i < argc; ++i) {
         if (!isFile[i]) {
             expanded.arguments.push_back(typed[i]);
-        } else if (!AppendFiles(argv[i], expanded.arguments)) {
+        } else if (!AppendFiles(reporter, argv[i], expanded.arguments)) {
             expanded.everyPatternMatched = false;
         }
     }
@@ -150,8 +151,8 @@ ExpandedArguments ExpandFilePatterns(int argc, wchar_t** argv) {
 // that does not convert would, and the other files still convert.
 int wmain(int argc, wchar_t** argv) {
     SetConsoleOutputCP(CP_UTF8);
-    Introduce();
-    ExpandedArguments expanded = ExpandFilePatterns(argc, argv);
+    const Reporter reporter(ThisProgram());
+    ExpandedArguments expanded = ExpandFilePatterns(reporter, argc, argv);
     constexpr int kSomeFileFailed = 1;
     // Patterns alone, none matching: said already, and no usage error to add. Anything else
     // (--help, an option in error) still goes to the parser.
@@ -160,6 +161,6 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<char*> pointers;
     for (std::string& argument : expanded.arguments) pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-    const int status = Run(static_cast<int>(expanded.arguments.size()), pointers.data());
+    const int status = Run(reporter, static_cast<int>(expanded.arguments.size()), pointers.data());
     return expanded.everyPatternMatched ? status : std::max(status, kSomeFileFailed);
 }

@@ -12,6 +12,7 @@
 #include "vbf/writers/StreamSink.h"
 #include "vbf/writers/UnpackedFolder.h"
 #include "vbf/platform/KeptInput.h"
+#include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 #include "vbf/writers/MemoryMap.h"
 #include "cli/vbf2bin/Outputs.h"
@@ -54,8 +55,8 @@ std::string UnpackedNameTaken(const std::string& output) {
 
 }  // namespace
 
-Converter::Converter(const Options& options, const std::vector<NamedKey>* keys)
-    : options_(options),
+Converter::Converter(const Reporter& reporter, const Options& options, const std::vector<NamedKey>* keys)
+    : reporter_(reporter), options_(options),
       keys_(keys), inputsLeft_(options.files.size()), inputs_(IdentitiesOf(options.files)) {}
 
 bool Converter::Convert(const std::string& file) {
@@ -73,7 +74,7 @@ bool Converter::Convert(const std::string& file) {
     const fs::file_status status = fs::status(path, error);
     const vbf::platform::OpenedFile opened(vbf::platform::OpenForReading(path, error));
     if (!opened) {
-        Complain(file, OpenRefusal(error));
+        reporter_.Complain(file, OpenRefusal(error));
         return false;
     }
     if (!fs::is_regular_file(status)) {  // a named pipe, <(...), a device, a folder: as standard input
@@ -93,17 +94,17 @@ bool Converter::ConvertReadOnce(const std::string& file, std::FILE* stream, cons
     if (!spooled.file) {
         const vbf::WholeInput held = vbf::ReadStream(stream);
         if (held.status == vbf::Status::ReadFailed) {
-            Complain(file, ReadRefusal(held.error));
+            reporter_.Complain(file, ReadRefusal(held.error));
             return false;
         }
         return ConvertStream({file, {held.data.data(), held.data.size()}, held.data.size(), /*kept=*/true}, output);
     }
     if (spooled.status == vbf::Status::ReadFailed) {
-        Complain(file, ReadRefusal(spooled.error));
+        reporter_.Complain(file, ReadRefusal(spooled.error));
         return false;
     }
     if (spooled.status == vbf::Status::OpenFailed) {
-        Complain(file, CannotKeepInput(spooled.error));
+        reporter_.Complain(file, CannotKeepInput(spooled.error));
         return false;
     }
     return ConvertStream({file, spooled.file.get(), spooled.length, /*kept=*/true}, output);
@@ -138,14 +139,14 @@ bool Converter::WriteBlockFiles(const Input& input) {
 bool Converter::WriteUnpacked(const Input& input, const std::string& output) {
     const std::string& file = input.name;
     if (!options_.output && fs::u8path(output).filename().empty()) {  // ".vbf": nothing before the extension
-        Complain(file, kUnpackedFolderUnnamed);
+        reporter_.Complain(file, kUnpackedFolderUnnamed);
         return false;
     }
     if (!AcceptOutput(file, output)) {
         return false;
     }
     if (const std::string taken = UnpackedNameTaken(output); !taken.empty()) {
-        Complain(file, taken);
+        reporter_.Complain(file, taken);
         return false;
     }
     // Blocks are unpacked as the file holds them, overlapping or not: a repack writes them so.
@@ -156,7 +157,7 @@ bool Converter::WriteUnpacked(const Input& input, const std::string& output) {
     }
     if (const std::error_code failed = folder.Error() ? folder.Error() : folder.Commit()) {
         const std::string taken = failed == std::errc::file_exists ? UnpackedNameTaken(output) : std::string();
-        Complain(file, !taken.empty() ? taken : CannotWrite(output, failed));
+        reporter_.Complain(file, !taken.empty() ? taken : CannotWrite(output, failed));
         return false;
     }
     std::cout << Unpacked(file, output, folder.Blocks()) << '\n';
@@ -173,12 +174,12 @@ bool Converter::PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& 
         return false;
     }
     if (unread) {
-        Complain(file, CannotReadBlockFiles(unread));
+        reporter_.Complain(file, CannotReadBlockFiles(unread));
         return false;
     }
     const std::string error = CommitBlockFiles(writer);
     if (!error.empty()) {
-        Complain(file, error);
+        reporter_.Complain(file, error);
         return false;
     }
     const std::error_code unnamed = writer.ForEachFile([&](const fs::path& target, std::uint64_t size) {
@@ -186,7 +187,7 @@ bool Converter::PutBlockFilesInPlace(const std::string& file, vbf::SplitWriter& 
         return true;
     });
     if (unnamed) {
-        Complain(file, BlockFilesPlacedUnlisted(unnamed));
+        reporter_.Complain(file, BlockFilesPlacedUnlisted(unnamed));
         return false;
     }
     return true;
@@ -239,7 +240,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
         error = out->file.Commit();
     }
     if (error) {
-        Complain(file, CannotWrite(output, error));
+        reporter_.Complain(file, CannotWrite(output, error));
         return false;
     }
     Made(file, output, out->image.Length());
@@ -289,7 +290,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         writer = format.makeWriter(*out, shape.Start(), shape.End(), settings);
         if (!error && setAside) {
             if (const std::error_code notKept = setAside->WriteInOrder(*writer)) {
-                Complain(file, CannotSetAside(notKept));
+                reporter_.Complain(file, CannotSetAside(notKept));
                 return false;
             }
         } else if (!error) {
@@ -304,7 +305,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         error = writer->Commit();
     }
     if (error) {
-        Complain(file, CannotWrite(output, error));
+        reporter_.Complain(file, CannotWrite(output, error));
         return false;
     }
     if (output != "-") {  // standard output carries the data itself
@@ -316,7 +317,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
 bool Converter::ReadAgain(const Input& input, const vbf::ContainerRead& first, vbf::BlockHandler& handler,
                           const std::function<bool()>& sameData) {
     if (const std::error_code cannotSeek = input.source.Rewind()) {
-        Complain(input.name, ReadRefusal(cannotSeek));
+        reporter_.Complain(input.name, ReadRefusal(cannotSeek));
         return false;
     }
     const vbf::ContainerRead again = vbf::ReadContainer(input.source, handler, ReadingOf(input));
@@ -339,7 +340,7 @@ bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& 
         return AcceptSpan(file, shape.Start(), shape.End());  // the data ran past what the format holds
     }
     if (const auto refusal = ReadingRefusal(stream)) {
-        Complain(file, *refusal);
+        reporter_.Complain(file, *refusal);
         return false;
     }
     WarnOfTrailingBytes(file, stream.trailingBytes);
@@ -352,7 +353,7 @@ bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRe
         return true;
     }
     if (stream.verificationUnchecked) {  // without the table's hashes, no signature can be checked
-        Complain(file, Warning(kSignaturesNotChecked));
+        reporter_.Complain(file, Warning(kSignaturesNotChecked));
         return true;
     }
     const std::vector<SignatureVerdict> verdicts = CheckSignatures(stream, *keys_);
@@ -360,34 +361,34 @@ bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRe
         return true;
     }
     for (const SignatureVerdict& verdict : verdicts) {
-        Complain(file, Finding(SignatureFails(verdict)));
+        reporter_.Complain(file, Finding(SignatureFails(verdict)));
     }
     if (verdicts.empty()) {
-        Complain(file, Finding(kNoSignature));
+        reporter_.Complain(file, Finding(kNoSignature));
     }
     if (!options_.verify) {
         return true;
     }
-    Complain(file, NotConverted(kNoSignatureVerifies));
+    reporter_.Complain(file, NotConverted(kNoSignatureVerifies));
     return false;
 }
 
 void Converter::WarnOfRepeatedStatements(const std::string& file, std::string_view header) const {
     for (const std::string& repeated : RepeatedStatements(header)) {
-        Complain(file, Warning(repeated));
+        reporter_.Complain(file, Warning(repeated));
     }
 }
 
 void Converter::WarnOfTrailingBytes(const std::string& file, std::size_t count) const {
     if (count > 0) {
-        Complain(file, Warning(TrailingBytes(count)));
+        reporter_.Complain(file, Warning(TrailingBytes(count)));
     }
 }
 
 bool Converter::AcceptOutput(const std::string& file, const std::string& output) const {
     const std::string forbidden = ForbiddenOutput(output);
     if (!forbidden.empty()) {
-        Complain(file, forbidden);
+        reporter_.Complain(file, forbidden);
         return false;
     }
     return true;
@@ -396,7 +397,7 @@ bool Converter::AcceptOutput(const std::string& file, const std::string& output)
 bool Converter::AcceptSpan(const std::string& file, std::uint64_t start, std::uint64_t end) const {
     const std::string refusal = FormatRefusal(options_, start, end);
     if (!refusal.empty()) {
-        Complain(file, refusal);
+        reporter_.Complain(file, refusal);
         return false;
     }
     return true;
@@ -425,7 +426,7 @@ bool Converter::AcceptRereading(const std::string& file, const vbf::ContainerRea
          (again.trailerProblems.size() == first.trailerProblems.size() && computed(again) == computed(first)))) {
         return true;
     }
-    Complain(file, kFileChanged);
+    reporter_.Complain(file, kFileChanged);
     return false;
 }
 
@@ -433,29 +434,29 @@ bool Converter::AcceptChecksums(const std::string& file, const vbf::ContainerRea
     const std::vector<vbf::TrailerCheck>& trailers = stream.trailerProblems;
     const std::optional<vbf::FileChecksumCheck>& fileChecksum = stream.fileChecksum;
     for (const std::string& unchecked : UncheckedTrailers(trailers)) {
-        Complain(file, Warning(unchecked));
+        reporter_.Complain(file, Warning(unchecked));
     }
     // A finding that refuses the file, unless --no-verify makes it a warning.
     const std::vector<std::string> mismatches = ChecksumMismatches(trailers, fileChecksum);
     for (const std::string& mismatch : mismatches) {
-        Complain(file, Finding(ChecksumMismatch(mismatch)));
+        reporter_.Complain(file, Finding(ChecksumMismatch(mismatch)));
     }
     const auto uncheckable = fileChecksum ? UncheckableFileChecksum(*fileChecksum) : std::nullopt;
     if (uncheckable) {
-        Complain(file, Finding(*uncheckable));
+        reporter_.Complain(file, Finding(*uncheckable));
     }
     const std::vector<std::string> tableFindings =
         stream.verification ? VerificationFindings(*stream.verification) : std::vector<std::string>();
     for (const std::string& tableFinding : tableFindings) {
-        Complain(file, Finding(tableFinding));
+        reporter_.Complain(file, Finding(tableFinding));
     }
     if (stream.verificationUnchecked) {
-        Complain(file, Warning(kTableNotChecked));
+        reporter_.Complain(file, Warning(kTableNotChecked));
     }
     if (!options_.verify || (mismatches.empty() && !uncheckable && tableFindings.empty())) {
         return true;
     }
-    Complain(file, NotConverted(!mismatches.empty() ? kDataMismatchesChecksums
+    reporter_.Complain(file, NotConverted(!mismatches.empty() ? kDataMismatchesChecksums
                                 : uncheckable       ? kDataUnverifiable
                                                     : kDataMismatchesTable));
     return false;
@@ -466,11 +467,11 @@ void Converter::WarnOfOverlaps(const std::string& file, const std::optional<std:
     const char* const outcome =
         WritesBlockFiles(options_.format->route) ? kEachBlockFileKeepsItsData : kLaterBlockWins;
     if (!blocks) {
-        Complain(file, Warning(UnnamedOverlaps(outcome)));
+        reporter_.Complain(file, Warning(UnnamedOverlaps(outcome)));
         return;
     }
     for (const std::string& overlap : DescribeOverlaps(*blocks, /*inImage=*/!RealAddresses())) {
-        Complain(file, Warning(OverlapWithOutcome(overlap, outcome)));
+        reporter_.Complain(file, Warning(OverlapWithOutcome(overlap, outcome)));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "vbf/writers/BlockWriter.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/platform/FileIdentity.h"
+#include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Options.h"
 #include "cli/vbf2bin/Signatures.h"
 #include "vbf/writers/PlacingHandler.h"
@@ -21,9 +22,10 @@
 class Converter {
 public:
     // `keys`: those of --public-key, which signatures must verify with.
-    explicit Converter(const Options& options, const std::vector<NamedKey>* keys = nullptr);
+    Converter(const Reporter& reporter, const Options& options, const std::vector<NamedKey>* keys = nullptr);
 
-    // Reports on stderr why `file` was not converted, and warnings; prints each output made.
+    // Reports through the reporter why `file` was not converted, and warnings; prints each
+    // output made.
     // Called for the run's files in turn.
     bool Convert(const std::string& file);
 
@@ -91,6 +93,7 @@ private:
     // A finding that refuses the file, or under --no-verify a warning.
     std::string Finding(const std::string& what) const;
 
+    const Reporter& reporter_;
     const Options& options_;
     const std::vector<NamedKey>* const keys_;
     // The run's files after the one being converted. The outputs of the last file are not

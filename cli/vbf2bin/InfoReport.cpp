@@ -118,14 +118,14 @@ std::optional<std::string> CheckRefusal(const vbf::ContainerRead& stream, bool s
 
 }  // namespace
 
-InfoOutcome ReportInfo(InfoWriter& writer, const std::string& file, const vbf::ReadOptions& reading,
-                       const std::vector<NamedKey>& keys) {
+InfoOutcome ReportInfo(const Reporter& reporter, InfoWriter& writer, const std::string& file,
+                       const vbf::ReadOptions& reading, const std::vector<NamedKey>& keys) {
     const bool standardInput = file == "-";
     const std::filesystem::path path = std::filesystem::u8path(file);
     std::error_code error;
     const vbf::platform::OpenedFile opened(standardInput ? nullptr : vbf::platform::OpenForReading(path, error));
     const auto unreadable = [&](const std::string& why) {
-        Complain(file, why);
+        reporter.Complain(file, why);
         writer.Failed(file, why);
         return InfoOutcome{};
     };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/Reporter.h"
 #include "cli/vbf2bin/InfoWriters.h"
 #include "cli/vbf2bin/Signatures.h"
 #include "vbf/format/ContainerReader.h"
@@ -14,8 +15,8 @@ struct InfoOutcome {
     bool converts = false;  // nothing refuses the file and every check holds
 };
 
-// Reads `file` ("-": standard input) and hands what it finds to `writer`; says on stderr too
-// why nothing of it could be read. The file is read as `reading` says, and its signatures
-// checked with `keys`.
-InfoOutcome ReportInfo(InfoWriter& writer, const std::string& file, const vbf::ReadOptions& reading,
-                       const std::vector<NamedKey>& keys);
+// Reads `file` ("-": standard input) and hands what it finds to `writer`; says through
+// `reporter` too why nothing of it could be read. The file is read as `reading` says, and its
+// signatures checked with `keys`.
+InfoOutcome ReportInfo(const Reporter& reporter, InfoWriter& writer, const std::string& file,
+                       const vbf::ReadOptions& reading, const std::vector<NamedKey>& keys);

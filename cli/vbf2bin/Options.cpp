@@ -6,6 +6,8 @@
 #include "cli/vbf2bin/Vbf2binWords.h"
 #include "cli/common/OptionValues.h"
 
+const ProgramIdentity kVbf2binProgram{"vbf2bin", kUsage};
+
 namespace {
 
 constexpr char kFooter[] =
@@ -148,7 +150,7 @@ vbf::ReadOptions ReadingOptions(const Options& options) {
     return reading;
 }
 
-ParsedOptions ParseOptions(int argc, char** argv) {
+ParsedOptions ParseOptions(const Reporter& reporter, int argc, char** argv) {
     CommandLine line;
     Options& options = line.options;
     try {
@@ -165,7 +167,7 @@ ParsedOptions ParseOptions(int argc, char** argv) {
     } catch (const CLI::Success& done) {
         return {std::nullopt, line.app.exit(done)};  // --help or --version
     } catch (const CLI::ParseError& error) {
-        ComplainOfUsage(error.what());
+        reporter.ComplainOfUsage(error.what());
         return {std::nullopt, 2};
     }
     return {options, 0};

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Formats.h"
 #include "vbf/codecs/Decoders.h"
 #include "vbf/format/ContainerReader.h"
+
+// vbf2bin, as its messages name it, and its usage.
+extern const ProgramIdentity kVbf2binProgram;
 
 struct Options {
     std::vector<std::string> files;     // UTF-8; "-" is standard input
@@ -24,12 +28,12 @@ struct Options {
 };
 
 // The options of `argv` (UTF-8), or the exit status when the run ends here: 0 after --help
-// or --version, 2 after a usage error (reported on stderr).
+// or --version, 2 after a usage error (reported through `reporter`).
 struct ParsedOptions {
     std::optional<Options> options;
     int exitStatus = 0;
 };
-ParsedOptions ParseOptions(int argc, char** argv);
+ParsedOptions ParseOptions(const Reporter& reporter, int argc, char** argv);
 
 // Whether `argument`, as typed (-O, --output), is one of vbf2bin's options that take a value,
 // as the parser of ParseOptions declares them.

@@ -11,35 +11,35 @@
 #include "vbf/format/HexValue.h"
 #include "vbf/format/Verification.h"
 
-std::optional<std::string> ReadKeyFile(const std::string& file) {
+std::optional<std::string> ReadKeyFile(const Reporter& reporter, const std::string& file) {
     std::ifstream in(std::filesystem::u8path(file), std::ios::binary);
     if (!in.is_open()) {
-        Complain(file, OpenRefusal(std::error_code(errno, std::generic_category())));
+        reporter.Complain(file, OpenRefusal(std::error_code(errno, std::generic_category())));
         return std::nullopt;
     }
     std::string text(kKeyFileLimit + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) {
-        Complain(file, kCannotReadKey);
+        reporter.Complain(file, kCannotReadKey);
         return std::nullopt;
     }
     text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > kKeyFileLimit) {
-        Complain(file, KeyFileTooLarge(kKeyFileLimit));
+        reporter.Complain(file, KeyFileTooLarge(kKeyFileLimit));
         return std::nullopt;
     }
     return text;
 }
 
-std::optional<std::vector<NamedKey>> LoadKeys(const std::vector<std::string>& files) {
+std::optional<std::vector<NamedKey>> LoadKeys(const Reporter& reporter, const std::vector<std::string>& files) {
     std::vector<NamedKey> keys;
     for (const std::string& file : files) {
-        const std::optional<std::string> pem = ReadKeyFile(file);
+        const std::optional<std::string> pem = ReadKeyFile(reporter, file);
         if (!pem) return std::nullopt;
         std::string why;
         std::vector<std::unique_ptr<vbf::PublicKey>> found = vbf::PublicKey::AllFromPem(*pem, why);
         if (found.empty()) {
-            Complain(file, NotAKey(why));
+            reporter.Complain(file, NotAKey(why));
             return std::nullopt;
         }
         for (std::size_t i = 0; i < found.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/Reporter.h"
 #include "cli/vbf2bin/SignatureVerdict.h"
 #include "vbf/format/ContainerReader.h"
 
@@ -14,11 +15,12 @@
 inline constexpr std::size_t kKeyFileLimit = std::size_t{1} << 20;
 
 // The text of a key file (UTF-8 name), a pipe as well; none when it cannot be read or runs
-// past kKeyFileLimit (said on stderr).
-std::optional<std::string> ReadKeyFile(const std::string& file);
+// past kKeyFileLimit (said through `reporter`).
+std::optional<std::string> ReadKeyFile(const Reporter& reporter, const std::string& file);
 
-// Every key in `files`, read; none when one cannot be read or holds no key (said on stderr).
-std::optional<std::vector<NamedKey>> LoadKeys(const std::vector<std::string>& files);
+// Every key in `files`, read; none when one cannot be read or holds no key (said through
+// `reporter`).
+std::optional<std::vector<NamedKey>> LoadKeys(const Reporter& reporter, const std::vector<std::string>& files);
 
 // Every signature statement of a file's header, checked against `keys` over what its
 // verification table signs (none verifies where the file has no table that could be read).

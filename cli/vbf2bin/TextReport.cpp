@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/vbf2bin/InfoWriters.h"
+#include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 
 namespace {

@@ -6,7 +6,8 @@
 // names of options, formats and header fields are not wording either, and stay in the code
 // that matches them.
 //
-// How vbf2bin speaks of a file: "vbf2bin: FILE: what" on stderr, in English, one line each.
+// How vbf2bin speaks of a file: "vbf2bin: FILE: what" on stderr, in English, one line each
+// (cli/common/Reporter.h).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,21 +22,6 @@
 #include "vbf/readers/TextRecordReader.h"
 #include "cli/vbf2bin/SignatureVerdict.h"
 #include "vbf/writers/MemoryMap.h"
-
-void Complain(const std::string& file, const std::string& what);
-// "vbf2bin: <error>" and the usage, on stderr.
-void ComplainOfUsage(const std::string& error);
-// Makes another program of the family speak: its name before each message, and its usage
-// after a usage error (vbf2bin's by default).
-void SpeakAs(const char* program, const char* usage);
-
-// `text` (UTF-8) with its control characters written as C escapes (\n, \t, \r, \x1B; \u009B
-// for those beyond ASCII) and bytes that are not UTF-8 as \xFF, so that a file name cannot
-// break a message's line or steer the terminal; any other text, UTF-8 included, unchanged.
-std::string EscapeControls(std::string_view text);
-
-// "0x" and `digits` upper-case hexadecimal digits.
-std::string Hex(std::uint64_t value, int digits);
 
 // Why a file is refused.
 inline constexpr char kEmptyFile[] = "the file is empty";
@@ -107,8 +93,6 @@ std::string NotConverted(const std::string& why);
 std::string ConvertsAnyway(const std::string& refusal);
 
 // Warnings: the file converts all the same.
-// "warning: <what>"
-std::string Warning(const std::string& what);
 // Each later statement of a field that decides how the file is read or checked, which the
 // first statement overrules: "another file_checksum statement (0x1) is ignored; the first
 // (0x2) counts".

@@ -12,6 +12,7 @@
 
 #include "cli/vbf2bin/Conversion.h"
 #include "cli/common/Entry.h"
+#include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 #include "cli/vbf2bin/InfoReport.h"
 #include "cli/vbf2bin/InfoWriters.h"
@@ -27,6 +28,8 @@ enum ExitStatus { kEveryFileDone = 0, kSomeFileFailed = 1, kUsageError = 2 };
 // calls can change errno.
 class StandardOutput {
 public:
+    explicit StandardOutput(const Reporter& reporter) : reporter_(reporter) {}
+
     void Flush() {
         if (reason_ == 0 && !(std::cout.flush() && std::fflush(stdout) == 0)) {
             reason_ = errno != 0 ? errno : EIO;
@@ -36,29 +39,31 @@ public:
     bool Finish() {
         Flush();
         if (reason_ != 0) {
-            Complain(kStandardOutput, std::generic_category().message(reason_));
+            reporter_.Complain(kStandardOutput, std::generic_category().message(reason_));
         }
         return reason_ == 0;
     }
 
 private:
+    const Reporter& reporter_;
     int reason_ = 0;
 };
 
 // Runs `work` on each file in turn. Its messages name the file, and a failure, memory
 // running out included, ends only that file's work; `failed` hears of such a failure.
 template <class Work, class Failed>
-int ForEachFile(const std::vector<std::string>& files, StandardOutput& standardOutput, Work work, Failed failed) {
+int ForEachFile(const Reporter& reporter, const std::vector<std::string>& files, StandardOutput& standardOutput,
+                Work work, Failed failed) {
     int status = kEveryFileDone;
     for (const std::string& file : files) {
         bool passed = false;
         try {
             passed = work(file);
         } catch (const std::bad_alloc&) {
-            Complain(file, kOutOfMemory);
+            reporter.Complain(file, kOutOfMemory);
             failed(file, kOutOfMemory);
         } catch (const std::length_error&) {  // more than a container can hold, on 32 bits
-            Complain(file, kOutOfMemory);
+            reporter.Complain(file, kOutOfMemory);
             failed(file, kOutOfMemory);
         }
         if (!passed) {
@@ -69,40 +74,43 @@ int ForEachFile(const std::vector<std::string>& files, StandardOutput& standardO
     return status;
 }
 
-int ReportFiles(const Options& options, const std::vector<NamedKey>& keys) {
+int ReportFiles(const Reporter& reporter, const Options& options, const std::vector<NamedKey>& keys) {
     const std::unique_ptr<InfoWriter> writer = options.json ? MakeJsonWriter(std::cout) : MakeTextWriter(std::cout);
-    StandardOutput standardOutput;
+    StandardOutput standardOutput(reporter);
     const int status = ForEachFile(
-        options.files, standardOutput,
-        [&](const std::string& file) { return ReportInfo(*writer, file, ReadingOptions(options), keys).converts; },
+        reporter, options.files, standardOutput,
+        [&](const std::string& file) {
+            return ReportInfo(reporter, *writer, file, ReadingOptions(options), keys).converts;
+        },
         [&](const std::string& file, const std::string& why) { writer->Failed(file, why); });
     writer->RunEnds();
     return standardOutput.Finish() ? status : kSomeFileFailed;
 }
 
-int ConvertFiles(const Options& options, const std::vector<NamedKey>& keys) {
-    Converter converter(options, &keys);
-    StandardOutput standardOutput;
+int ConvertFiles(const Reporter& reporter, const Options& options, const std::vector<NamedKey>& keys) {
+    Converter converter(reporter, options, &keys);
+    StandardOutput standardOutput(reporter);
     const int status = ForEachFile(
-        options.files, standardOutput, [&](const std::string& file) { return converter.Convert(file); },
+        reporter, options.files, standardOutput, [&](const std::string& file) { return converter.Convert(file); },
         [](const std::string&, const std::string&) {});
     return standardOutput.Finish() ? status : kSomeFileFailed;
 }
 
 }  // namespace
 
-int Run(int argc, char** argv) {
-    const ParsedOptions parsed = ParseOptions(argc, argv);
+const ProgramIdentity& ThisProgram() { return kVbf2binProgram; }
+
+int Run(const Reporter& reporter, int argc, char** argv) {
+    const ParsedOptions parsed = ParseOptions(reporter, argc, argv);
     if (!parsed.options) {
         return parsed.exitStatus;
     }
-    const std::optional<std::vector<NamedKey>> keys = LoadKeys(parsed.options->publicKeys);
+    const std::optional<std::vector<NamedKey>> keys = LoadKeys(reporter, parsed.options->publicKeys);
     if (!keys) {
         return kUsageError;
     }
-    return parsed.options->info ? ReportFiles(*parsed.options, *keys) : ConvertFiles(*parsed.options, *keys);
+    return parsed.options->info ? ReportFiles(reporter, *parsed.options, *keys)
+                                : ConvertFiles(reporter, *parsed.options, *keys);
 }
 
 bool OptionTakesValue(const std::string& argument) { return IsOptionWithValue(argument); }
-
-void Introduce() { SpeakAs("vbf2bin", kUsage); }

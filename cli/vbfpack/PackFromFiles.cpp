@@ -45,7 +45,7 @@ private:
 
 // The decoded blocks of a container whose every check holds, but for its own verification
 // table, which is of its blocks and not data; none otherwise (said).
-std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const std::string& file,
+std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const Reporter& reporter, const std::string& file,
                                                                  const std::vector<unsigned char>& bytes) {
     std::vector<vbf::BlockToPack> blocks;
     CollectedBlocks collected(blocks);
@@ -54,7 +54,7 @@ std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const std::stri
     reading.verifiesTable = true;
     const vbf::ContainerRead read = vbf::ReadContainer({bytes.data(), bytes.size()}, collected, reading);
     if (const std::optional<std::string> refusal = ReadingRefusal(read)) {
-        Complain(file, *refusal);
+        reporter.Complain(file, *refusal);
         return std::nullopt;
     }
     std::vector<std::string> findings = ChecksumMismatches(read.trailerProblems, read.fileChecksum);
@@ -70,9 +70,9 @@ std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const std::stri
         const std::vector<std::string> table = VerificationFindings(*read.verification);
         findings.insert(findings.end(), table.begin(), table.end());
     }
-    for (const std::string& finding : findings) Complain(file, finding);
+    for (const std::string& finding : findings) reporter.Complain(file, finding);
     if (!findings.empty()) {
-        Complain(file, NotPacked(kChecksDoNotHold));
+        reporter.Complain(file, NotPacked(kChecksDoNotHold));
         return std::nullopt;
     }
     if (read.verification && read.verification->tableBlock) {
@@ -83,28 +83,28 @@ std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const std::stri
 
 // The data of a --from file: its records' or its blocks' data, as it comes; none when it is none
 // of those formats or does not read whole (said).
-std::optional<std::vector<vbf::BlockToPack>> ReadFrom(const std::string& file) {
+std::optional<std::vector<vbf::BlockToPack>> ReadFrom(const Reporter& reporter, const std::string& file) {
     // A file or a pipe is read whole, and a device may never end (/dev/zero).
     std::error_code unknown;
     const fs::file_type type = fs::status(fs::u8path(file), unknown).type();
     if (type == fs::file_type::character || type == fs::file_type::block) {
-        Complain(file, kFromDevice);
+        reporter.Complain(file, kFromDevice);
         return std::nullopt;
     }
-    const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(file, fs::u8path(file));
+    const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(reporter, file, fs::u8path(file));
     if (!bytes) return std::nullopt;
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     const std::optional<vbf::RecordFormat> format = vbf::RecordFormatOf(text);
     if (!format) {
         if (vbf::HeaderHasSignature(bytes->data(), std::min<std::uint64_t>(bytes->size(), vbf::kLongestHeader))) {
-            return ReadContainerBlocks(file, *bytes);
+            return ReadContainerBlocks(reporter, file, *bytes);
         }
-        Complain(file, kNotRecordsNorVbf);
+        reporter.Complain(file, kNotRecordsNorVbf);
         return std::nullopt;
     }
     vbf::RecordsRead read = *format == vbf::RecordFormat::IntelHex ? vbf::ReadIntelHex(text) : vbf::ReadSRecords(text);
     if (read.problem != vbf::RecordProblem::None) {
-        Complain(file, RecordRefusal(*format, read.problem, read.line));
+        reporter.Complain(file, RecordRefusal(*format, read.problem, read.line));
         return std::nullopt;
     }
     std::vector<vbf::BlockToPack> data;
@@ -114,16 +114,16 @@ std::optional<std::vector<vbf::BlockToPack>> ReadFrom(const std::string& file) {
 
 // Every piece of data given, in address order; none when a file cannot be read, or data runs
 // past the top (said).
-std::optional<std::vector<Piece>> ReadPieces(const PackOptions& options) {
+std::optional<std::vector<Piece>> ReadPieces(const Reporter& reporter, const PackOptions& options) {
     std::vector<Piece> pieces;
     for (const BlockArgument& block : options.blocks) {
         std::optional<std::vector<unsigned char>> data =
-            ReadBlockFile(block.file, fs::u8path(block.file), "its data", block.address);
+            ReadBlockFile(reporter, block.file, fs::u8path(block.file), "its data", block.address);
         if (!data) return std::nullopt;
         pieces.push_back({block.file, {block.address, std::move(*data)}, 0});
     }
     for (std::size_t i = 0; i < options.from.size(); ++i) {
-        std::optional<std::vector<vbf::BlockToPack>> data = ReadFrom(options.from[i]);
+        std::optional<std::vector<vbf::BlockToPack>> data = ReadFrom(reporter, options.from[i]);
         if (!data) return std::nullopt;
         for (vbf::BlockToPack& run : *data) {
             if (!run.data.empty()) pieces.push_back({options.from[i], std::move(run), i + 1});
@@ -137,12 +137,13 @@ std::optional<std::vector<Piece>> ReadPieces(const PackOptions& options) {
 // The blocks of `pieces` (in address order): a --block file each, and the runs of each --from
 // file joined where they touch or lie closer than the join gap, the gap filled. None when two
 // pieces overlap (said).
-std::optional<std::vector<Piece>> Join(std::vector<Piece> pieces, const PackOptions& options) {
+std::optional<std::vector<Piece>> Join(const Reporter& reporter, std::vector<Piece> pieces,
+                                       const PackOptions& options) {
     std::vector<Piece> blocks;
     for (Piece& piece : pieces) {
         Piece* const last = blocks.empty() ? nullptr : &blocks.back();
         if (last && piece.data.address < EndOf(last->data)) {
-            Complain(piece.source, DataGivenTwice(last->source, piece.source, piece.data.address));
+            reporter.Complain(piece.source, DataGivenTwice(last->source, piece.source, piece.data.address));
             return std::nullopt;
         }
         const std::uint64_t gap = last ? piece.data.address - EndOf(last->data) : 0;
@@ -159,18 +160,19 @@ std::optional<std::vector<Piece>> Join(std::vector<Piece> pieces, const PackOpti
 
 // Adds the block of the verification table, last, where the header names one: made from the
 // others, never from data given. False when it would lie over data or past the top (said).
-bool PlaceTable(const std::string& header, const std::string& who, std::vector<Piece>& blocks) {
+bool PlaceTable(const Reporter& reporter, const std::string& header, const std::string& who,
+                std::vector<Piece>& blocks) {
     const std::optional<vbf::VerificationStatements> said = vbf::ReadVerificationStatements(header);
     if (!said || !said->address) return true;  // packing refuses a start that is no number
     const std::uint32_t start = *said->address;
     const std::uint64_t end = start + vbf::kTableHeadSize + std::uint64_t{vbf::kTableEntrySize} * blocks.size();
     if (end > std::uint64_t{1} << 32) {
-        Complain(who, TablePastTheTop(start));
+        reporter.Complain(who, TablePastTheTop(start));
         return false;
     }
     for (const Piece& block : blocks) {
         if (block.data.address < end && start < std::max(EndOf(block.data), block.data.address + std::uint64_t{1})) {
-            Complain(who, TableOverData(start, block.source));
+            reporter.Complain(who, TableOverData(start, block.source));
             return false;
         }
     }
@@ -179,7 +181,7 @@ bool PlaceTable(const std::string& header, const std::string& who, std::vector<P
 }
 
 // The output, unless it is one of the inputs.
-bool OutputIsNoInput(const PackOptions& options, const std::string& output) {
+bool OutputIsNoInput(const Reporter& reporter, const PackOptions& options, const std::string& output) {
     if (output == kToStandardOutput) return true;
     std::vector<std::string> inputs = {*options.header};
     for (const BlockArgument& block : options.blocks) inputs.push_back(block.file);
@@ -187,7 +189,7 @@ bool OutputIsNoInput(const PackOptions& options, const std::string& output) {
     if (options.privateKey) inputs.push_back(*options.privateKey);
     for (const std::string& input : inputs) {
         if (vbf::IsSameFile(fs::u8path(output), fs::u8path(input))) {
-            Complain(input, OutputIsInput(output, kChooseAnotherPackOutput));
+            reporter.Complain(input, OutputIsInput(output, kChooseAnotherPackOutput));
             return false;
         }
     }
@@ -204,22 +206,24 @@ std::optional<BlockArgument> ParseBlockArgument(const std::string& argument) {
     return BlockArgument{*address, argument.substr(colon + 1)};
 }
 
-bool PackFromFiles(const PackOptions& options, const vbf::PrivateKey* key) {
+bool PackFromFiles(const Reporter& reporter, const PackOptions& options, const vbf::PrivateKey* key) {
     const std::string& headerFile = *options.header;
     const std::string& output = *options.output;
-    std::optional<std::string> text = ReadHeaderFile(headerFile, fs::u8path(headerFile), "the header");
+    std::optional<std::string> text = ReadHeaderFile(reporter, headerFile, fs::u8path(headerFile), "the header");
     if (!text) return false;
-    std::optional<std::string> header = WithSets(options, headerFile, "", std::move(*text));
-    std::optional<std::vector<Piece>> pieces = ReadPieces(options);
+    std::optional<std::string> header = WithSets(reporter, options, headerFile, "", std::move(*text));
+    std::optional<std::vector<Piece>> pieces = ReadPieces(reporter, options);
     if (!header || !pieces) return false;
-    std::optional<std::vector<Piece>> blocks = Join(std::move(*pieces), options);
+    std::optional<std::vector<Piece>> blocks = Join(reporter, std::move(*pieces), options);
     if (!blocks) return false;
     if (blocks->empty()) {
-        Complain(headerFile, NotPacked(kNoDataGiven));
+        reporter.Complain(headerFile, NotPacked(kNoDataGiven));
         return false;
     }
-    if (!PlaceTable(*header, headerFile, *blocks) || !OutputIsNoInput(options, output)) return false;
+    if (!PlaceTable(reporter, *header, headerFile, *blocks) || !OutputIsNoInput(reporter, options, output)) {
+        return false;
+    }
     std::vector<vbf::BlockToPack> data;
     for (Piece& block : *blocks) data.push_back(std::move(block.data));
-    return PackAndWrite(options, key, headerFile, "", std::move(*header), std::move(data), output);
+    return PackAndWrite(reporter, options, key, headerFile, "", std::move(*header), std::move(data), output);
 }

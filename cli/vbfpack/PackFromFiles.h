@@ -13,6 +13,6 @@
 // The block of a --block argument "ADDRESS:FILE"; none when it is not one.
 std::optional<BlockArgument> ParseBlockArgument(const std::string& argument);
 
-// Reports on stderr why nothing was written, and warnings; prints the output made.
+// Reports through `reporter` why nothing was written, and warnings; prints the output made.
 // `options.header` and `options.output` are given.
-bool PackFromFiles(const PackOptions& options, const vbf::PrivateKey* key);
+bool PackFromFiles(const Reporter& reporter, const PackOptions& options, const vbf::PrivateKey* key);

@@ -27,11 +27,11 @@
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, const fs::path& path,
-                                                        const SizeRule& refusal) {
+std::optional<std::vector<unsigned char>> ReadWholeFile(const Reporter& reporter, const std::string& who,
+                                                        const fs::path& path, const SizeRule& refusal) {
     const auto refused = [&](std::uint64_t size) {
         const std::optional<std::string> why = refusal ? refusal(size) : std::nullopt;
-        if (why) Complain(who, *why);
+        if (why) reporter.Complain(who, *why);
         return why.has_value();
     };
     std::error_code error;
@@ -53,22 +53,25 @@ std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, 
     }
     if (!error) return bytes;
     // Said of the file itself, or of the folder that holds it.
-    Complain(who, path.u8string() == who ? ReadRefusal(error) : CannotReadFile(path.filename().u8string(), error));
+    reporter.Complain(who,
+                      path.u8string() == who ? ReadRefusal(error) : CannotReadFile(path.filename().u8string(), error));
     return std::nullopt;
 }
 
-std::optional<std::string> ReadHeaderFile(const std::string& who, const fs::path& path, const std::string& what) {
-    const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(who, path, [&](std::uint64_t size) {
+std::optional<std::string> ReadHeaderFile(const Reporter& reporter, const std::string& who, const fs::path& path,
+                                          const std::string& what) {
+    const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(reporter, who, path, [&](std::uint64_t size) {
         return size > vbf::kLongestHeader ? std::optional<std::string>(HeaderTooLong(what)) : std::nullopt;
     });
     if (!bytes) return std::nullopt;
     return std::string(vbf::WithoutByteOrderMark({reinterpret_cast<const char*>(bytes->data()), bytes->size()}));
 }
 
-std::optional<std::vector<unsigned char>> ReadBlockFile(const std::string& who, const fs::path& path,
-                                                        const std::string& what, std::uint32_t address) {
+std::optional<std::vector<unsigned char>> ReadBlockFile(const Reporter& reporter, const std::string& who,
+                                                        const fs::path& path, const std::string& what,
+                                                        std::uint32_t address) {
     constexpr std::uint64_t kAddresses = std::uint64_t{1} << 32;
-    return ReadWholeFile(who, path, [&](std::uint64_t size) -> std::optional<std::string> {
+    return ReadWholeFile(reporter, who, path, [&](std::uint64_t size) -> std::optional<std::string> {
         if (size >= kAddresses) return BlockTooLarge(what);  // more than a block's length can say
         if (address + size > kAddresses) return PastTheTop(what);
         return std::nullopt;
@@ -107,7 +110,7 @@ std::optional<std::string> NotReadable(const fs::path& real, const fs::directory
     return std::nullopt;
 }
 
-std::optional<FolderContents> ListFolder(const std::string& folder) {
+std::optional<FolderContents> ListFolder(const Reporter& reporter, const std::string& folder) {
     FolderContents found;
     std::map<std::size_t, BlockFile> byPlace;
     std::error_code error;
@@ -119,11 +122,11 @@ std::optional<FolderContents> ListFolder(const std::string& folder) {
         const std::string name = entry.path().filename().u8string();
         const std::optional<vbf::UnpackedFolder::NamedBlock> named = vbf::UnpackedFolder::ReadBlockFileName(name);
         if (name != kHeaderFile && !named) {
-            Complain(folder, NotABlockFile(name));
+            reporter.Complain(folder, NotABlockFile(name));
             return std::nullopt;
         }
         if (const std::optional<std::string> refusal = NotReadable(found.real, entry)) {
-            Complain(folder, *refusal);
+            reporter.Complain(folder, *refusal);
             return std::nullopt;
         }
         if (!named) {
@@ -131,16 +134,16 @@ std::optional<FolderContents> ListFolder(const std::string& folder) {
         } else if (const auto [taken, added] = byPlace.emplace(named->index, BlockFile{entry.path(), named->address});
                    !added) {
             const std::string other = taken->second.path.filename().u8string();
-            Complain(folder, SamePlace(std::min(other, name), std::max(other, name)));
+            reporter.Complain(folder, SamePlace(std::min(other, name), std::max(other, name)));
             return std::nullopt;
         }
     }
     if (error) {
-        Complain(folder, CannotListFolder(error));
+        reporter.Complain(folder, CannotListFolder(error));
         return std::nullopt;
     }
     if (found.header.empty()) {
-        Complain(folder, kNoHeaderFile);
+        reporter.Complain(folder, kNoHeaderFile);
         return std::nullopt;
     }
     for (auto& [place, block] : byPlace) found.blocks.push_back(std::move(block));
@@ -150,18 +153,19 @@ std::optional<FolderContents> ListFolder(const std::string& folder) {
 // The blocks read, each within 32-bit addresses. Blocks that overlap are packed each whole, as
 // the folder holds them and as a file can (vbf2bin unpacks such a file), with a warning by the
 // rule of the memory map: an empty block overlaps nothing.
-std::optional<std::vector<vbf::BlockToPack>> ReadBlocks(const std::string& folder, const std::vector<BlockFile>& files) {
+std::optional<std::vector<vbf::BlockToPack>> ReadBlocks(const Reporter& reporter, const std::string& folder,
+                                                     const std::vector<BlockFile>& files) {
     std::vector<vbf::BlockToPack> blocks;
     for (const BlockFile& file : files) {
         std::optional<std::vector<unsigned char>> data =
-            ReadBlockFile(folder, file.path, file.path.filename().u8string(), file.address);
+            ReadBlockFile(reporter, folder, file.path, file.path.filename().u8string(), file.address);
         if (!data) return std::nullopt;
         blocks.push_back({file.address, std::move(*data)});
     }
     std::vector<vbf::DataBlock> placed;
     for (const vbf::BlockToPack& block : blocks) placed.push_back({block.address, nullptr, block.data.size(), nullptr});
     for (const vbf::Overlap& overlap : vbf::FindOverlaps(placed)) {  // numbered from 1
-        Complain(folder, Warning(BlocksOverlap(files[overlap.earlier - 1].path.filename().u8string(),
+        reporter.Complain(folder, Warning(BlocksOverlap(files[overlap.earlier - 1].path.filename().u8string(),
                                                files[overlap.block - 1].path.filename().u8string())));
     }
     return blocks;
@@ -183,7 +187,8 @@ std::string DefaultOutput(std::string folder, const fs::path& real) {
 }
 
 // The output, unless it would replace one of the inputs or a file not named with -o.
-std::optional<std::string> OutputOf(const PackOptions& options, const FolderContents& unpacked) {
+std::optional<std::string> OutputOf(const Reporter& reporter, const PackOptions& options,
+                                    const FolderContents& unpacked) {
     const std::string output = options.output.value_or(DefaultOutput(options.folder, unpacked.real));
     if (output == kToStandardOutput) return output;
     const fs::path path = fs::u8path(output);
@@ -192,13 +197,13 @@ std::optional<std::string> OutputOf(const PackOptions& options, const FolderCont
     if (options.privateKey) inputs.push_back(fs::u8path(*options.privateKey));
     for (const fs::path& input : inputs) {
         if (vbf::IsSameFile(path, input)) {
-            Complain(options.folder, PackOutputIsInput(output));
+            reporter.Complain(options.folder, PackOutputIsInput(output));
             return std::nullopt;
         }
     }
     std::error_code error;
     if (!options.output && fs::symlink_status(path, error).type() != fs::file_type::not_found) {
-        Complain(options.folder, PackOutputExists(output));
+        reporter.Complain(options.folder, PackOutputExists(output));
         return std::nullopt;
     }
     return output;
@@ -216,47 +221,47 @@ std::error_code Write(vbf::ByteSink& sink, const vbf::PackedContainer& packed, s
 
 }  // namespace
 
-std::unique_ptr<vbf::PrivateKey> ReadPrivateKey(const std::string& file) {
-    const std::optional<std::string> pem = ReadKeyFile(file);
+std::unique_ptr<vbf::PrivateKey> ReadPrivateKey(const Reporter& reporter, const std::string& file) {
+    const std::optional<std::string> pem = ReadKeyFile(reporter, file);
     if (!pem) return nullptr;
     std::string why;
     std::unique_ptr<vbf::PrivateKey> key = vbf::PrivateKey::FromPem(*pem, why);
     if (!key) {
-        Complain(file, NotAPrivateKey(why));
+        reporter.Complain(file, NotAPrivateKey(why));
     } else if (key->Bits() != vbf::kTableKeyBits) {
-        Complain(file, KeySizeUnfit(key->Bits(), vbf::kTableKeyBits));
+        reporter.Complain(file, KeySizeUnfit(key->Bits(), vbf::kTableKeyBits));
         return nullptr;
     }
     return key;
 }
 
-std::optional<std::pair<std::string, std::string>> ParseSet(const std::string& argument) {
+std::optional<std::pair<std::string, std::string>> ParseSet(const Reporter& reporter, const std::string& argument) {
     const std::size_t equals = argument.find('=');
     if (equals == std::string::npos) {
-        ComplainOfUsage(SetWithoutValue(argument));
+        reporter.ComplainOfUsage(SetWithoutValue(argument));
         return std::nullopt;
     }
     std::pair<std::string, std::string> statement{argument.substr(0, equals), argument.substr(equals + 1)};
     for (const char* derived : {"file_checksum", "verification_block_length", "verification_block_root_hash"}) {
         if (statement.first == derived) {
-            ComplainOfUsage(SetOfDerivedStatement(derived));
+            reporter.ComplainOfUsage(SetOfDerivedStatement(derived));
             return std::nullopt;
         }
     }
     if (!vbf::PlaceableStatement(statement.first, statement.second)) {
         const bool twoLines = statement.second.find_first_of("\r\n") != std::string::npos;
-        ComplainOfUsage(twoLines ? SetValueOnTwoLines(statement.first) : SetNotPlaceable(argument));
+        reporter.ComplainOfUsage(twoLines ? SetValueOnTwoLines(statement.first) : SetNotPlaceable(argument));
         return std::nullopt;
     }
     return statement;
 }
 
-std::optional<std::string> WithSets(const PackOptions& options, const std::string& who, const std::string& headerName,
-                                    std::string header) {
+std::optional<std::string> WithSets(const Reporter& reporter, const PackOptions& options, const std::string& who,
+                                    const std::string& headerName, std::string header) {
     for (const auto& [name, value] : options.sets) {
         std::optional<std::string> set = vbf::SetStatement(header, name, value);
         if (!set) {
-            Complain(who, PackRefusal(vbf::PackProblem::HeaderUnclosed, headerName));
+            reporter.Complain(who, PackRefusal(vbf::PackProblem::HeaderUnclosed, headerName));
             return std::nullopt;
         }
         header = std::move(*set);
@@ -264,36 +269,39 @@ std::optional<std::string> WithSets(const PackOptions& options, const std::strin
     return header;
 }
 
-bool PackAndWrite(const PackOptions& options, const vbf::PrivateKey* key, const std::string& who,
-                  const std::string& headerName, std::string header, std::vector<vbf::BlockToPack> blocks,
-                  const std::string& output) {
+bool PackAndWrite(const Reporter& reporter, const PackOptions& options, const vbf::PrivateKey* key,
+                  const std::string& who, const std::string& headerName, std::string header,
+                  std::vector<vbf::BlockToPack> blocks, const std::string& output) {
     const vbf::PackedContainer packed =
         vbf::PackContainer(std::move(header), std::move(blocks), {key, options.signAs, options.dropSignature});
     if (packed.problem != vbf::PackProblem::None) {
-        Complain(who, PackRefusal(packed.problem, headerName));
+        reporter.Complain(who, PackRefusal(packed.problem, headerName));
         return false;
     }
-    for (const std::string& statement : packed.droppedSignatures) Complain(who, Warning(SignatureDropped(statement)));
+    for (const std::string& statement : packed.droppedSignatures) {
+        reporter.Complain(who, Warning(SignatureDropped(statement)));
+    }
     std::uint64_t size = 0;
     std::error_code error;
     const std::unique_ptr<vbf::ByteSink> sink = vbf::OpenOutput(output, error);
     if (error || (error = Write(*sink, packed, size))) {
-        Complain(who, CannotWrite(output, error));
+        reporter.Complain(who, CannotWrite(output, error));
         return false;
     }
     if (output != kToStandardOutput) std::cout << Converted(who, output, size) << '\n';  // else the data is there
     return true;
 }
 
-bool Repack(const PackOptions& options, const vbf::PrivateKey* key) {
+bool Repack(const Reporter& reporter, const PackOptions& options, const vbf::PrivateKey* key) {
     const std::string& folder = options.folder;
-    const std::optional<FolderContents> unpacked = ListFolder(folder);
+    const std::optional<FolderContents> unpacked = ListFolder(reporter, folder);
     if (!unpacked) return false;
-    std::optional<std::string> header = ReadHeaderFile(folder, unpacked->header, kHeaderFile);
-    std::optional<std::vector<vbf::BlockToPack>> blocks = ReadBlocks(folder, unpacked->blocks);
+    std::optional<std::string> header = ReadHeaderFile(reporter, folder, unpacked->header, kHeaderFile);
+    std::optional<std::vector<vbf::BlockToPack>> blocks = ReadBlocks(reporter, folder, unpacked->blocks);
     if (!header || !blocks) return false;
-    const std::optional<std::string> output = OutputOf(options, *unpacked);
+    const std::optional<std::string> output = OutputOf(reporter, options, *unpacked);
     if (!output) return false;
-    std::optional<std::string> text = WithSets(options, folder, kHeaderFile, std::move(*header));
-    return text && PackAndWrite(options, key, folder, kHeaderFile, std::move(*text), std::move(*blocks), *output);
+    std::optional<std::string> text = WithSets(reporter, options, folder, kHeaderFile, std::move(*header));
+    return text &&
+           PackAndWrite(reporter, options, key, folder, kHeaderFile, std::move(*text), std::move(*blocks), *output);
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/common/Reporter.h"
 #include "vbf/format/ContainerPacker.h"
 #include "vbf/format/Signature.h"
 
@@ -40,14 +41,14 @@ struct PackOptions {
 
 // The statement of a --set argument "NAME=VALUE"; none, said as a usage error, where it has
 // no "=", would not read back as one statement, or names one that the data decides.
-std::optional<std::pair<std::string, std::string>> ParseSet(const std::string& argument);
+std::optional<std::pair<std::string, std::string>> ParseSet(const Reporter& reporter, const std::string& argument);
 
-// The key of --private-key; none when it cannot be read or holds none (said on stderr).
-std::unique_ptr<vbf::PrivateKey> ReadPrivateKey(const std::string& file);
+// The key of --private-key; none when it cannot be read or holds none (said through `reporter`).
+std::unique_ptr<vbf::PrivateKey> ReadPrivateKey(const Reporter& reporter, const std::string& file);
 
-// Reports on stderr why nothing was written, and warnings; prints the output made. `key`, if
+// Reports through `reporter` why nothing was written, and warnings; prints the output made. `key`, if
 // any, signs the file anew where its signed data changed.
-bool Repack(const PackOptions& options, const vbf::PrivateKey* key);
+bool Repack(const Reporter& reporter, const PackOptions& options, const vbf::PrivateKey* key);
 
 // What both ways of packing share. Messages are said as of `who`, the header's refusals as of
 // `headerName` within it (empty: `who` is the header's file).
@@ -55,22 +56,24 @@ bool Repack(const PackOptions& options, const vbf::PrivateKey* key);
 using SizeRule = std::function<std::optional<std::string>(std::uint64_t size)>;
 // The bytes of `path`; none when it cannot be read, or `refusal` refuses its size (said). A
 // regular file is refused by its size before it is read, anything else as it passes it.
-std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& who, const std::filesystem::path& path,
+std::optional<std::vector<unsigned char>> ReadWholeFile(const Reporter& reporter, const std::string& who,
+                                                        const std::filesystem::path& path,
                                                         const SizeRule& refusal = {});
 // A header's text, `path`, at most as long as vbf2bin reads a header, without the byte order
 // mark that an editor may put before it; none when it is not that (said, the file named as
 // `what`).
-std::optional<std::string> ReadHeaderFile(const std::string& who, const std::filesystem::path& path,
-                                          const std::string& what);
+std::optional<std::string> ReadHeaderFile(const Reporter& reporter, const std::string& who,
+                                          const std::filesystem::path& path, const std::string& what);
 // The data of a block at `address`, `path`: within 32-bit addresses and shorter than 4 GiB,
 // refused by its size before it is read; none when it is not that (said, the file named as
 // `what`).
-std::optional<std::vector<unsigned char>> ReadBlockFile(const std::string& who, const std::filesystem::path& path,
-                                                        const std::string& what, std::uint32_t address);
+std::optional<std::vector<unsigned char>> ReadBlockFile(const Reporter& reporter, const std::string& who,
+                                                        const std::filesystem::path& path, const std::string& what,
+                                                        std::uint32_t address);
 // `header` with the --set statements in it; none where it does not close (said).
-std::optional<std::string> WithSets(const PackOptions& options, const std::string& who, const std::string& headerName,
-                                    std::string header);
+std::optional<std::string> WithSets(const Reporter& reporter, const PackOptions& options, const std::string& who,
+                                    const std::string& headerName, std::string header);
 // Packs `header` and `blocks`, in file order, into `output`, put in place only whole.
-bool PackAndWrite(const PackOptions& options, const vbf::PrivateKey* key, const std::string& who,
-                  const std::string& headerName, std::string header, std::vector<vbf::BlockToPack> blocks,
-                  const std::string& output);
+bool PackAndWrite(const Reporter& reporter, const PackOptions& options, const vbf::PrivateKey* key,
+                  const std::string& who, const std::string& headerName, std::string header,
+                  std::vector<vbf::BlockToPack> blocks, const std::string& output);

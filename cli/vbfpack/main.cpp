@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/common/Entry.h"
+#include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 #include "cli/common/OptionValues.h"
 #include "cli/vbf2bin/Options.h"
@@ -121,9 +122,12 @@ PackCommandLine::PackCommandLine() {
 
 }  // namespace
 
-void Introduce() { SpeakAs("vbfpack", kPackUsage); }
+const ProgramIdentity& ThisProgram() {
+    static const ProgramIdentity vbfpack{"vbfpack", kPackUsage};
+    return vbfpack;
+}
 
-int Run(int argc, char** argv) {
+int Run(const Reporter& reporter, int argc, char** argv) {
     PackCommandLine line;
     CLI::App& app = line.app;
     PackOptions& options = line.options;
@@ -137,26 +141,27 @@ int Run(int argc, char** argv) {
     } catch (const CLI::Success& done) {
         return app.exit(done);
     } catch (const CLI::ParseError& error) {
-        ComplainOfUsage(error.what());
+        reporter.ComplainOfUsage(error.what());
         return kUsageError;
     }
     for (const std::string& argument : line.sets) {
-        const std::optional<std::pair<std::string, std::string>> statement = ParseSet(argument);
+        const std::optional<std::pair<std::string, std::string>> statement = ParseSet(reporter, argument);
         if (!statement) return kUsageError;
         options.sets.push_back(*statement);
     }
     std::unique_ptr<vbf::PrivateKey> key;
-    if (options.privateKey && !(key = ReadPrivateKey(*options.privateKey))) {
+    if (options.privateKey && !(key = ReadPrivateKey(reporter, *options.privateKey))) {
         return kUsageError;
     }
     try {
-        const bool packed = options.header ? PackFromFiles(options, key.get()) : Repack(options, key.get());
+        const bool packed =
+            options.header ? PackFromFiles(reporter, options, key.get()) : Repack(reporter, options, key.get());
         return packed ? kPacked : kNotPacked;
     } catch (const std::bad_alloc&) {
-        Complain(options.header.value_or(options.folder), kOutOfMemory);
+        reporter.Complain(options.header.value_or(options.folder), kOutOfMemory);
         return kNotPacked;
     } catch (const std::length_error&) {  // more than a vector can hold, on 32 bits
-        Complain(options.header.value_or(options.folder), kOutOfMemory);
+        reporter.Complain(options.header.value_or(options.folder), kOutOfMemory);
         return kNotPacked;
     }
 }
