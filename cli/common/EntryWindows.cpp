@@ -6,10 +6,10 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/common/CommonWords.h"
 #include "cli/common/Entry.h"
 #include "cli/common/FileArguments.h"
 #include "cli/common/Reporter.h"
-#include "cli/vbf2bin/Vbf2binWords.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "vbf/writers/StreamSink.h"
 #include "vbf/writers/UnpackedFolder.h"
 #include "vbf/platform/KeptInput.h"
+#include "cli/common/CheckWords.h"
+#include "cli/common/CommonWords.h"
 #include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 #include "vbf/writers/MemoryMap.h"

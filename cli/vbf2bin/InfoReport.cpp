@@ -9,6 +9,8 @@
 
 #include "vbf/format/HeaderFields.h"
 #include "vbf/platform/FileSystem.h"
+#include "cli/common/CheckWords.h"
+#include "cli/common/CommonWords.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 #include "cli/vbf2bin/Outputs.h"
 #include "vbf/writers/PlacingHandler.h"

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "cli/vbf2bin/InfoWriters.h"
-#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/common/CheckWords.h"
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include "vbf/format/HeaderFields.h"
-#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/common/NumberOptions.h"
 #include "cli/common/OptionValues.h"
+#include "cli/vbf2bin/Vbf2binWords.h"
 
 const ProgramIdentity kVbf2binProgram{"vbf2bin", kUsage};
 
@@ -134,14 +135,6 @@ CommandLine::CommandLine() {
 
 }  // namespace
 
-unsigned char ParseByte(const std::string& text) {
-    const std::optional<std::uint32_t> value = vbf::ReadNumber(text);
-    if (!value || *value > 0xFF) {
-        throw CLI::ValidationError("--fill", NotAByte(text));
-    }
-    return static_cast<unsigned char>(*value);
-}
-
 vbf::ReadOptions ReadingOptions(const Options& options) {
     vbf::ReadOptions reading;
     reading.headerEnd = vbf::HeaderEnd::BracesClose;
@@ -159,7 +152,7 @@ ParsedOptions ParseOptions(const Reporter& reporter, int argc, char** argv) {
         options.format = FindFormat(line.formatName);
         options.verify = line.noVerify->count() == 0;
         if (line.memoryLimitOption->count()) options.memoryLimit = ParseMemoryLimit(line.memoryLimit);
-        options.fill = line.fillOption->count() ? ParseByte(line.fill) : options.format->defaultFill;
+        options.fill = line.fillOption->count() ? ParseByte("--fill", line.fill) : options.format->defaultFill;
         // Not a number: 0, which no format takes.
         options.lineBytes = line.lineBytes->count() ? vbf::ReadNumber(line.lineBytesText).value_or(0)
                                                     : options.format->defaultLineBytes;

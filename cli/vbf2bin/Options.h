@@ -39,9 +39,6 @@ ParsedOptions ParseOptions(const Reporter& reporter, int argc, char** argv);
 // as the parser of ParseOptions declares them.
 bool IsOptionWithValue(const std::string& argument);
 
-// A --fill byte, written as the header writes numbers; CLI::ValidationError when it is not one.
-unsigned char ParseByte(const std::string& text);
-
 // How vbf2bin reads every file: the header as its braces say, the data decoded within the
 // run's memory limit, and verified.
 vbf::ReadOptions ReadingOptions(const Options& options);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/common/CommonWords.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 #include "vbf/writers/OutputFile.h"
 #include "vbf/platform/Paths.h"

@@ -1,35 +1,12 @@
 #include "cli/vbf2bin/Signatures.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
+#include "cli/common/KeyFile.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/HexValue.h"
 #include "vbf/format/Verification.h"
-
-std::optional<std::string> ReadKeyFile(const Reporter& reporter, const std::string& file) {
-    std::ifstream in(std::filesystem::u8path(file), std::ios::binary);
-    if (!in.is_open()) {
-        reporter.Complain(file, OpenRefusal(std::error_code(errno, std::generic_category())));
-        return std::nullopt;
-    }
-    std::string text(kKeyFileLimit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        reporter.Complain(file, kCannotReadKey);
-        return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kKeyFileLimit) {
-        reporter.Complain(file, KeyFileTooLarge(kKeyFileLimit));
-        return std::nullopt;
-    }
-    return text;
-}
 
 std::optional<std::vector<NamedKey>> LoadKeys(const Reporter& reporter, const std::vector<std::string>& files) {
     std::vector<NamedKey> keys;

@@ -1,7 +1,5 @@
 #pragma once
-// The key files of --public-key and --private-key, and the signatures of a file checked
-// against the public keys.
-#include <cstddef>
+// The keys of --public-key, and the signatures of a file checked against them.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,14 +7,6 @@
 #include "cli/common/Reporter.h"
 #include "cli/vbf2bin/SignatureVerdict.h"
 #include "vbf/format/ContainerReader.h"
-
-// The most a key file is read of: a key is a few KiB, and a file that runs on (/dev/zero) is
-// refused past this.
-inline constexpr std::size_t kKeyFileLimit = std::size_t{1} << 20;
-
-// The text of a key file (UTF-8 name), a pipe as well; none when it cannot be read or runs
-// past kKeyFileLimit (said through `reporter`).
-std::optional<std::string> ReadKeyFile(const Reporter& reporter, const std::string& file);
 
 // Every key in `files`, read; none when one cannot be read or holds no key (said through
 // `reporter`).

@@ -1,19 +1,17 @@
 // vbf2bin: converts VBF containers into flat images, real-address binaries, Intel HEX,
 // S-records or one file per block, or reports what they hold.
-#include <cerrno>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "cli/vbf2bin/Conversion.h"
+#include "cli/common/CommonWords.h"
 #include "cli/common/Entry.h"
 #include "cli/common/Reporter.h"
-#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/common/StandardOutput.h"
+#include "cli/vbf2bin/Conversion.h"
 #include "cli/vbf2bin/InfoReport.h"
 #include "cli/vbf2bin/InfoWriters.h"
 #include "cli/vbf2bin/Options.h"
@@ -22,32 +20,6 @@
 namespace {
 
 enum ExitStatus { kEveryFileDone = 0, kSomeFileFailed = 1, kUsageError = 2 };
-
-// What is printed for the files must reach its reader: a report or a list of outputs that did
-// not is a failure like any other. The reason is taken when a flush first fails, before later
-// calls can change errno.
-class StandardOutput {
-public:
-    explicit StandardOutput(const Reporter& reporter) : reporter_(reporter) {}
-
-    void Flush() {
-        if (reason_ == 0 && !(std::cout.flush() && std::fflush(stdout) == 0)) {
-            reason_ = errno != 0 ? errno : EIO;
-        }
-    }
-    // Reports a failure on stderr; true when everything was written.
-    bool Finish() {
-        Flush();
-        if (reason_ != 0) {
-            reporter_.Complain(kStandardOutput, std::generic_category().message(reason_));
-        }
-        return reason_ == 0;
-    }
-
-private:
-    const Reporter& reporter_;
-    int reason_ = 0;
-};
 
 // Runs `work` on each file in turn. Its messages name the file, and a failure, memory
 // running out included, ends only that file's work; `failed` hears of such a failure.

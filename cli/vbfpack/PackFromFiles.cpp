@@ -5,7 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/common/CheckWords.h"
+#include "cli/common/CommonWords.h"
+#include "cli/vbfpack/VbfpackWords.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/Verification.h"

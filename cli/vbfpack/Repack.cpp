@@ -11,8 +11,9 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/vbf2bin/Vbf2binWords.h"
-#include "cli/vbf2bin/Signatures.h"
+#include "cli/common/CommonWords.h"
+#include "cli/common/KeyFile.h"
+#include "cli/vbfpack/VbfpackWords.h"
 #include "vbf/format/ContainerPacker.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderEdit.h"

@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "cli/common/CommonWords.h"
 #include "cli/common/Entry.h"
-#include "cli/common/Reporter.h"
-#include "cli/vbf2bin/Vbf2binWords.h"
+#include "cli/common/NumberOptions.h"
 #include "cli/common/OptionValues.h"
-#include "cli/vbf2bin/Options.h"
+#include "cli/common/Reporter.h"
 #include "cli/vbfpack/PackFromFiles.h"
 #include "cli/vbfpack/Repack.h"
-#include "vbf/format/HeaderFields.h"
+#include "cli/vbfpack/VbfpackWords.h"
 
 namespace {
 
@@ -54,12 +54,6 @@ BlockArgument ParseBlock(const std::string& argument) {
     std::optional<BlockArgument> block = ParseBlockArgument(argument);
     if (!block) throw CLI::ValidationError(BlockArgumentInvalid(argument));
     return *block;
-}
-
-std::uint32_t ParseCount(const std::string& option, const std::string& text) {
-    const std::optional<std::uint32_t> count = vbf::ReadNumber(text);
-    if (!count) throw CLI::ValidationError(NotACount(option, text));
-    return *count;
 }
 
 // vbfpack's parser, and what it fills in as it parses.
@@ -135,7 +129,7 @@ int Run(const Reporter& reporter, int argc, char** argv) {
         app.parse(argc, argv);
         for (const std::string& block : line.blocks) options.blocks.push_back(ParseBlock(block));
         if (line.joinGapOption->count()) options.joinGap = ParseCount("--join-gap", line.joinGap);
-        if (line.fillOption->count()) options.fill = ParseByte(line.fill);
+        if (line.fillOption->count()) options.fill = ParseByte("--fill", line.fill);
         CheckWayOfPacking(options, !line.blocks.empty() || !options.from.empty() || line.joinGapOption->count() ||
                                        line.fillOption->count());
     } catch (const CLI::Success& done) {
