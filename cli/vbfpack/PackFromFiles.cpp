@@ -7,9 +7,11 @@
 
 #include "cli/common/CheckWords.h"
 #include "cli/common/CommonWords.h"
+#include "cli/vbfpack/InputFiles.h"
 #include "cli/vbfpack/VbfpackWords.h"
+#include "cli/vbfpack/Writing.h"
+#include "vbf/format/Container.h"
 #include "vbf/format/ContainerReader.h"
-#include "vbf/format/HeaderFields.h"
 #include "vbf/format/Verification.h"
 #include "vbf/platform/FileIdentity.h"
 #include "vbf/readers/TextRecordReader.h"
@@ -199,14 +201,6 @@ bool OutputIsNoInput(const Reporter& reporter, const PackOptions& options, const
 }
 
 }  // namespace
-
-std::optional<BlockArgument> ParseBlockArgument(const std::string& argument) {
-    const std::size_t colon = argument.find(':');
-    const std::optional<std::uint32_t> address =
-        colon == std::string::npos ? std::nullopt : vbf::ReadNumber(std::string_view(argument).substr(0, colon));
-    if (!address || colon + 1 == argument.size()) return std::nullopt;
-    return BlockArgument{*address, argument.substr(colon + 1)};
-}
 
 bool PackFromFiles(const Reporter& reporter, const PackOptions& options, const vbf::PrivateKey* key) {
     const std::string& headerFile = *options.header;

@@ -5,13 +5,9 @@
 // --join-gap joined, the gap filled (runs of different files stay apart). Blocks go in address
 // order, and where the header names a verification table, its block goes last, made from the
 // others.
-#include <optional>
-#include <string>
-
-#include "cli/vbfpack/Repack.h"
-
-// The block of a --block argument "ADDRESS:FILE"; none when it is not one.
-std::optional<BlockArgument> ParseBlockArgument(const std::string& argument);
+#include "cli/common/Reporter.h"
+#include "cli/vbfpack/PackOptions.h"
+#include "vbf/format/Signature.h"
 
 // Reports through `reporter` why nothing was written, and warnings; prints the output made.
 // `options.header` and `options.output` are given.

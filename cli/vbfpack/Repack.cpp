@@ -2,82 +2,23 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <map>
-#include <memory>
-#include <string_view>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "cli/common/CommonWords.h"
-#include "cli/common/KeyFile.h"
+#include "cli/vbfpack/InputFiles.h"
 #include "cli/vbfpack/VbfpackWords.h"
+#include "cli/vbfpack/Writing.h"
 #include "vbf/format/ContainerPacker.h"
-#include "vbf/format/ContainerReader.h"
-#include "vbf/format/HeaderEdit.h"
-#include "vbf/format/Signature.h"
 #include "vbf/platform/FileIdentity.h"
-#include "vbf/platform/FileSystem.h"
-#include "vbf/readers/TextRecordReader.h"
 #include "vbf/writers/MemoryMap.h"
-#include "vbf/writers/OutputFile.h"
-#include "vbf/writers/StreamSink.h"
 #include "vbf/writers/UnpackedFolder.h"
 
 namespace fs = std::filesystem;
-
-std::optional<std::vector<unsigned char>> ReadWholeFile(const Reporter& reporter, const std::string& who,
-                                                        const fs::path& path, const SizeRule& refusal) {
-    const auto refused = [&](std::uint64_t size) {
-        const std::optional<std::string> why = refusal ? refusal(size) : std::nullopt;
-        if (why) reporter.Complain(who, *why);
-        return why.has_value();
-    };
-    std::error_code error;
-    if (fs::is_regular_file(path, error)) {
-        const std::uintmax_t size = fs::file_size(path, error);
-        if (!error && refused(size)) return std::nullopt;
-    }
-    error.clear();  // said below, where the file cannot be read
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(vbf::platform::OpenForReading(path, error), std::fclose);
-    std::vector<unsigned char> bytes;
-    if (file) {
-        unsigned char chunk[1 << 16];
-        std::size_t got = 0;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-            if (refused(bytes.size() + std::uint64_t{got})) return std::nullopt;
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        }
-        if (std::ferror(file.get())) error = vbf::platform::LastError();
-    }
-    if (!error) return bytes;
-    // Said of the file itself, or of the folder that holds it.
-    reporter.Complain(who,
-                      path.u8string() == who ? ReadRefusal(error) : CannotReadFile(path.filename().u8string(), error));
-    return std::nullopt;
-}
-
-std::optional<std::string> ReadHeaderFile(const Reporter& reporter, const std::string& who, const fs::path& path,
-                                          const std::string& what) {
-    const std::optional<std::vector<unsigned char>> bytes = ReadWholeFile(reporter, who, path, [&](std::uint64_t size) {
-        return size > vbf::kLongestHeader ? std::optional<std::string>(HeaderTooLong(what)) : std::nullopt;
-    });
-    if (!bytes) return std::nullopt;
-    return std::string(vbf::WithoutByteOrderMark({reinterpret_cast<const char*>(bytes->data()), bytes->size()}));
-}
-
-std::optional<std::vector<unsigned char>> ReadBlockFile(const Reporter& reporter, const std::string& who,
-                                                        const fs::path& path, const std::string& what,
-                                                        std::uint32_t address) {
-    constexpr std::uint64_t kAddresses = std::uint64_t{1} << 32;
-    return ReadWholeFile(reporter, who, path, [&](std::uint64_t size) -> std::optional<std::string> {
-        if (size >= kAddresses) return BlockTooLarge(what);  // more than a block's length can say
-        if (address + size > kAddresses) return PastTheTop(what);
-        return std::nullopt;
-    });
-}
 
 namespace {
 
@@ -210,88 +151,7 @@ std::optional<std::string> OutputOf(const Reporter& reporter, const PackOptions&
     return output;
 }
 
-std::error_code Write(vbf::ByteSink& sink, const vbf::PackedContainer& packed, std::uint64_t& size) {
-    if (const std::error_code error = sink.Write(packed.header.data(), packed.header.size())) return error;
-    size = packed.header.size();
-    for (const std::vector<unsigned char>& block : packed.blocks) {
-        if (const std::error_code error = sink.Write(block.data(), block.size())) return error;
-        size += block.size();
-    }
-    return sink.Commit();
-}
-
 }  // namespace
-
-std::unique_ptr<vbf::PrivateKey> ReadPrivateKey(const Reporter& reporter, const std::string& file) {
-    const std::optional<std::string> pem = ReadKeyFile(reporter, file);
-    if (!pem) return nullptr;
-    std::string why;
-    std::unique_ptr<vbf::PrivateKey> key = vbf::PrivateKey::FromPem(*pem, why);
-    if (!key) {
-        reporter.Complain(file, NotAPrivateKey(why));
-    } else if (key->Bits() != vbf::kTableKeyBits) {
-        reporter.Complain(file, KeySizeUnfit(key->Bits(), vbf::kTableKeyBits));
-        return nullptr;
-    }
-    return key;
-}
-
-std::optional<std::pair<std::string, std::string>> ParseSet(const Reporter& reporter, const std::string& argument) {
-    const std::size_t equals = argument.find('=');
-    if (equals == std::string::npos) {
-        reporter.ComplainOfUsage(SetWithoutValue(argument));
-        return std::nullopt;
-    }
-    std::pair<std::string, std::string> statement{argument.substr(0, equals), argument.substr(equals + 1)};
-    for (const char* derived : {"file_checksum", "verification_block_length", "verification_block_root_hash"}) {
-        if (statement.first == derived) {
-            reporter.ComplainOfUsage(SetOfDerivedStatement(derived));
-            return std::nullopt;
-        }
-    }
-    if (!vbf::PlaceableStatement(statement.first, statement.second)) {
-        const bool twoLines = statement.second.find_first_of("\r\n") != std::string::npos;
-        reporter.ComplainOfUsage(twoLines ? SetValueOnTwoLines(statement.first) : SetNotPlaceable(argument));
-        return std::nullopt;
-    }
-    return statement;
-}
-
-std::optional<std::string> WithSets(const Reporter& reporter, const PackOptions& options, const std::string& who,
-                                    const std::string& headerName, std::string header) {
-    for (const auto& [name, value] : options.sets) {
-        std::optional<std::string> set = vbf::SetStatement(header, name, value);
-        if (!set) {
-            reporter.Complain(who, PackRefusal(vbf::PackProblem::HeaderUnclosed, headerName));
-            return std::nullopt;
-        }
-        header = std::move(*set);
-    }
-    return header;
-}
-
-bool PackAndWrite(const Reporter& reporter, const PackOptions& options, const vbf::PrivateKey* key,
-                  const std::string& who, const std::string& headerName, std::string header,
-                  std::vector<vbf::BlockToPack> blocks, const std::string& output) {
-    const vbf::PackedContainer packed =
-        vbf::PackContainer(std::move(header), std::move(blocks), {key, options.signAs, options.dropSignature});
-    if (packed.problem != vbf::PackProblem::None) {
-        reporter.Complain(who, PackRefusal(packed.problem, headerName));
-        return false;
-    }
-    for (const std::string& statement : packed.droppedSignatures) {
-        reporter.Complain(who, Warning(SignatureDropped(statement)));
-    }
-    std::uint64_t size = 0;
-    std::error_code error;
-    const std::unique_ptr<vbf::ByteSink> sink = vbf::OpenOutput(output, error);
-    if (error || (error = Write(*sink, packed, size))) {
-        reporter.Complain(who, CannotWrite(output, error));
-        return false;
-    }
-    if (output != kToStandardOutput) std::cout << Converted(who, output, size) << '\n';  // else the data is there
-    return true;
-}
 
 bool Repack(const Reporter& reporter, const PackOptions& options, const vbf::PrivateKey* key) {
     const std::string& folder = options.folder;

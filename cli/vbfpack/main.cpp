@@ -1,148 +1,51 @@
 // vbfpack: packs a container again from the folder that `vbf2bin -f unpack` wrote, or from a
 // header and data files.
-#include <CLI/CLI.hpp>
-
 #include <memory>
 #include <new>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "cli/common/CommonWords.h"
 #include "cli/common/Entry.h"
-#include "cli/common/NumberOptions.h"
-#include "cli/common/OptionValues.h"
+#include "cli/common/KeyFile.h"
 #include "cli/common/Reporter.h"
 #include "cli/vbfpack/PackFromFiles.h"
+#include "cli/vbfpack/PackOptions.h"
 #include "cli/vbfpack/Repack.h"
 #include "cli/vbfpack/VbfpackWords.h"
+#include "vbf/format/Signature.h"
 
 namespace {
 
 enum ExitStatus { kPacked = 0, kNotPacked = 1, kUsageError = 2 };
 
-constexpr char kFooter[] =
-    "DIR holds header.txt, the header as written, and a file NN_AAAAAAAA.bin for each block in\n"
-    "its place NN from 01 at address AAAAAAAA, its data decoded. The header is kept byte for\n"
-    "byte but for file_checksum and, in a signed file, the verification table's statements;\n"
-    "the table's block is made anew. Each block is compressed as data_format_identifier says.\n"
-    "A signature stays while the signed data is unchanged; where it changed, the file is\n"
-    "signed anew (RSASSA-PSS, SHA-256, salt 32) with --private-key, or written without its\n"
-    "signatures with --drop-signature, and is refused otherwise.\n"
-    "With --header instead of DIR, the container is packed from that header and data files:\n"
-    "each --block file is a block at its address; each --from file (Intel HEX, S-records, or a\n"
-    "VBF whose checks all hold) gives a block for each run of its data, the file's runs that\n"
-    "touch or lie closer than --join-gap bytes joined, the gap filled with --fill. Blocks go\n"
-    "in address order; where the header has verification_block_start, the table's block is\n"
-    "made from the others, last.\n"
-    "Exit status: 0 when packed, 1 when not (nothing is written), 2 for a usage error.";
-
-// The options as the command line gives them, checked against each other; throws a
-// CLI::ValidationError naming what is wrong.
-void CheckWayOfPacking(const PackOptions& options, bool dataOptions) {
-    if (!options.folder.empty() && (options.header || dataOptions)) throw CLI::ValidationError(kDirWithFiles);
-    if (options.folder.empty() && !options.header) {
-        throw CLI::ValidationError(dataOptions ? kFilesWithoutHeader : kDirOrHeader);
+// The key of --private-key; none when it cannot be read or holds none (said through
+// `reporter`).
+std::unique_ptr<vbf::PrivateKey> ReadPrivateKey(const Reporter& reporter, const std::string& file) {
+    const std::optional<std::string> pem = ReadKeyFile(reporter, file);
+    if (!pem) return nullptr;
+    std::string why;
+    std::unique_ptr<vbf::PrivateKey> key = vbf::PrivateKey::FromPem(*pem, why);
+    if (!key) {
+        reporter.Complain(file, NotAPrivateKey(why));
+    } else if (key->Bits() != vbf::kTableKeyBits) {
+        reporter.Complain(file, KeySizeUnfit(key->Bits(), vbf::kTableKeyBits));
+        return nullptr;
     }
-    if (options.header && options.blocks.empty() && options.from.empty()) throw CLI::ValidationError(kHeaderWithoutData);
-    if (options.header && !options.output) throw CLI::ValidationError(kHeaderWithoutOutput);
-}
-
-BlockArgument ParseBlock(const std::string& argument) {
-    std::optional<BlockArgument> block = ParseBlockArgument(argument);
-    if (!block) throw CLI::ValidationError(BlockArgumentInvalid(argument));
-    return *block;
-}
-
-// vbfpack's parser, and what it fills in as it parses.
-struct PackCommandLine {
-    PackCommandLine();
-
-    CLI::App app{"Packs a VBF container from a folder that vbf2bin -f unpack wrote, or from a header and data files.",
-                 "vbfpack"};
-    PackOptions options;
-    std::vector<std::string> sets;
-    std::vector<std::string> blocks;
-    std::string joinGap;
-    std::string fill;
-    CLI::Option* joinGapOption = nullptr;
-    CLI::Option* fillOption = nullptr;
-};
-
-PackCommandLine::PackCommandLine() {
-    app.add_option("-o,--output", options.output,
-                   "The container to write, - for standard output (default with DIR: the folder's own name with .vbf, "
-                   "beside it, which must not exist)")
-        ->type_name("OUT");
-    CLI::Option* privateKey =
-        app.add_option("--private-key", options.privateKey,
-                       "PEM private key (unencrypted PKCS#8 or PKCS#1) that signs the file anew where its signed data "
-                       "changed")
-            ->type_name("FILE");
-    app.add_option("--sign-as", options.signAs, "The statement that takes the new signature (default sw_signature_dev)")
-        ->type_name("STATEMENT")
-        ->check(CLI::IsMember({"sw_signature_dev", "sw_signature"}))
-        ->needs(privateKey);
-    app.add_flag("--drop-signature", options.dropSignature,
-                 "Where the signed data changed, write the file without its signature statements")
-        ->excludes(privateKey);
-    app.add_option("--set", sets, "Sets a header statement NAME = VALUE;, added where the header has none; may be "
-                                  "given more than once")
-        ->type_name("NAME=VALUE")
-        ->allow_extra_args(false);
-    app.add_option("--header", options.header, "Packs from files: the header, from vbf_version to the \"}\" that closes it")
-        ->type_name("FILE");
-    app.add_option("--block", blocks, "A block of FILE's bytes at ADDRESS; may be given more than once")
-        ->type_name("ADDRESS:FILE")
-        ->allow_extra_args(false);
-    app.add_option("--from", options.from, "Intel HEX, S-records or a VBF: a block for each run of its data; may be "
-                                           "given more than once")
-        ->type_name("FILE")
-        ->allow_extra_args(false);
-    joinGapOption =
-        app.add_option("--join-gap", joinGap, "Joins each --from file's runs closer than N bytes into one block (default 0)")
-            ->type_name("N");
-    fillOption =
-        app.add_option("--fill", fill, "The byte that fills the gaps that --join-gap joins (default 0xFF)")
-            ->type_name("BYTE");
-    app.add_option("DIR", options.folder, "The unpacked folder")->type_name("");
-    app.set_version_flag("--version", "vbfpack " TESSARIN_VERSION " (Tessarin)");
-    // "/..." is a file, as MSYS and Cygwin shells pass paths, never a Windows-style option.
-    app.allow_windows_style_options(false);
-    app.footer(kFooter);
+    return key;
 }
 
 }  // namespace
 
-const ProgramIdentity& ThisProgram() {
-    static const ProgramIdentity vbfpack{"vbfpack", kPackUsage};
-    return vbfpack;
-}
+const ProgramIdentity& ThisProgram() { return kVbfpackProgram; }
 
 int Run(const Reporter& reporter, int argc, char** argv) {
-    PackCommandLine line;
-    CLI::App& app = line.app;
-    PackOptions& options = line.options;
-    try {
-        app.parse(argc, argv);
-        for (const std::string& block : line.blocks) options.blocks.push_back(ParseBlock(block));
-        if (line.joinGapOption->count()) options.joinGap = ParseCount("--join-gap", line.joinGap);
-        if (line.fillOption->count()) options.fill = ParseByte("--fill", line.fill);
-        CheckWayOfPacking(options, !line.blocks.empty() || !options.from.empty() || line.joinGapOption->count() ||
-                                       line.fillOption->count());
-    } catch (const CLI::Success& done) {
-        return app.exit(done);
-    } catch (const CLI::ParseError& error) {
-        reporter.ComplainOfUsage(error.what());
-        return kUsageError;
+    const ParsedPackOptions parsed = ParsePackOptions(reporter, argc, argv);
+    if (!parsed.options) {
+        return parsed.exitStatus;
     }
-    for (const std::string& argument : line.sets) {
-        const std::optional<std::pair<std::string, std::string>> statement = ParseSet(reporter, argument);
-        if (!statement) return kUsageError;
-        options.sets.push_back(*statement);
-    }
+    const PackOptions& options = *parsed.options;
     std::unique_ptr<vbf::PrivateKey> key;
     if (options.privateKey && !(key = ReadPrivateKey(reporter, *options.privateKey))) {
         return kUsageError;
@@ -160,4 +63,4 @@ int Run(const Reporter& reporter, int argc, char** argv) {
     }
 }
 
-bool OptionTakesValue(const std::string& argument) { return TakesNextArgument(PackCommandLine().app, argument); }
+bool OptionTakesValue(const std::string& argument) { return IsPackOptionWithValue(argument); }
