@@ -10,6 +10,7 @@
 #include "cli/common/Entry.h"
 #include "cli/common/FileArguments.h"
 #include "cli/common/Reporter.h"
+#include "cli/common/Wildcards.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ std::string Utf8(std::wstring_view text) {
     return bytes;
 }
 
-bool HoldsWildcard(std::wstring_view text) { return text.find_first_of(L"*?") != std::wstring_view::npos; }
-
-// Where the last path component begins: after the last separator, or after the drive of
-// "C:*.vbf".
-std::size_t FileNameStart(std::wstring_view path) {
-    const std::size_t separator = path.find_last_of(L"\\/");
-    if (separator != std::wstring_view::npos) return separator + 1;
-    return path.size() >= 2 && path[1] == L':' ? 2 : 0;
-}
-
 // Case-insensitive, as the file system compares names; the exact names decide between those
 // that differ in case only, so that every run takes the files in the same order.
 bool ListedBefore(const std::wstring& a, const std::wstring& b) {
@@ -38,30 +29,8 @@ bool ListedBefore(const std::wstring& a, const std::wstring& b) {
     return folded != CSTR_EQUAL ? folded == CSTR_LESS_THAN : a < b;
 }
 
-// Whether `name` matches `pattern` (* any run of characters, ? any one), case ignored.
-bool Matches(std::wstring_view pattern, std::wstring_view name) {
-    const auto same = [](wchar_t a, wchar_t b) {
-        return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL;
-    };
-    // The last * seen and where in the name it stands: a mismatch lets it take one more.
-    std::size_t star = std::wstring_view::npos, starName = 0;
-    std::size_t p = 0, n = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == L'*') {
-            star = p++;
-            starName = n;
-        } else if (p < pattern.size() && (pattern[p] == L'?' || same(pattern[p], name[n]))) {
-            ++p, ++n;
-        } else if (star != std::wstring_view::npos) {
-            p = star + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == L'*') ++p;
-    return p == pattern.size();
-}
+// Whether two characters of names are the same to the file system, which ignores case.
+bool SameIgnoringCase(wchar_t a, wchar_t b) { return CompareStringOrdinal(&a, 1, &b, 1, TRUE) == CSTR_EQUAL; }
 
 // The names of the files (folders left out) that `pattern` matches in its folder, sorted.
 // A search that the system refuses sets `error`; matching nothing is no error. The system
@@ -78,7 +47,8 @@ std::vector<std::wstring> MatchingFileNames(const std::wstring& pattern, std::er
     }
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            Matches(std::wstring_view(pattern).substr(FileNameStart(pattern)), found.cFileName)) {
+            MatchesWildcards(std::wstring_view(pattern).substr(FileNameStart(pattern)), found.cFileName,
+                             SameIgnoringCase)) {
             names.emplace_back(found.cFileName);
         }
     } while (FindNextFileW(search, &found));
