@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Every include names its folder from the project root, so a header of any layer could be
-reached from any other: this check keeps the arrows of the layers pointing one way, and the
-units of every layer free of cycles. It lists each include of a layer's sources that reaches
-a folder the layer may not use, and each cycle of units that include each other, and fails
-when there is one. Usage: check_layers.py [PROJECT_ROOT]"""
+reached from any other: this check keeps the arrows of the layers pointing one way, the
+programs of cli/ apart, and the units of every layer free of cycles. It lists each include
+of a layer's sources that reaches a folder the layer may not use, or another program's, and
+each cycle of units that include each other, and fails when there is one.
+Usage: check_layers.py [PROJECT_ROOT]"""
 import re
 import sys
 from pathlib import Path
@@ -18,6 +19,10 @@ ALLOWED = {
 }
 # The toolkit's core knows no backend; each backend knows the core and itself.
 BACKENDS = ("toolkit/console/", "toolkit/win32/")
+
+# Within cli/, each program keeps to its own folder and the common one: a program's sources
+# include of cli/ only their own headers and cli/common/'s, which include no program's.
+CLI_COMMON = "cli/common/"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -39,6 +44,24 @@ def wrong_includes(found):
             elif layer in ("toolkit", "convert") and header.startswith(BACKENDS) and \
                     not (own_backend and header.startswith(own_backend)):
                 yield f"{own}: {header} is a backend, which only the backend itself and app/ use"
+
+
+def cli_folder(path):
+    """The folder of cli/ that a source is in (cli/vbf2bin/), or None for one outside them."""
+    parts = path.split("/")
+    return "/".join(parts[:2]) + "/" if parts[0] == "cli" and len(parts) > 2 else None
+
+
+def crossed_programs(found):
+    for _, own, headers in found:
+        folder = cli_folder(own)
+        for header in headers:
+            if folder is None or not header.startswith("cli/") or header.startswith((folder, CLI_COMMON)):
+                continue
+            if folder == CLI_COMMON:
+                yield f"{own}: {header} is a program's own, which {CLI_COMMON} may not use"
+            else:
+                yield f"{own}: {header} is another program's, which {folder} may not use ({CLI_COMMON} it may)"
 
 
 def unit_of(path):
@@ -81,6 +104,7 @@ def main():
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parents[1])
     found = list(sources(root))
     problems = list(wrong_includes(found)) + list(unit_cycles(found))
+    problems += crossed_programs(found)
     for line in problems:
         print(line)
     return 1 if problems else 0
