@@ -26,11 +26,12 @@
 #include <lzma.h>
 
 #include "vbf/format/Checksums.h"
-#include "cli/Conversion.h"
+#include "cli/common/Reporter.h"
+#include "cli/vbf2bin/Conversion.h"
 #include "fuzz/FuzzBlocks.h"
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzSupport.h"
-#include "cli/Options.h"
+#include "cli/vbf2bin/Options.h"
 #include "fuzz/RecordReaders.h"
 #include "fuzz/ReferenceDecoders.h"
 
@@ -202,7 +203,8 @@ struct Outcome {
 
 Outcome Convert(const Options& options) {
     const fs::path input = options.files.front();
-    Outcome outcome{Converter(options).Convert(input.string()), {}};
+    const Reporter reporter(kVbf2binProgram);  // stderr is silenced
+    Outcome outcome{Converter(reporter, options).Convert(input.string()), {}};
     std::vector<fs::path> made;
     for (const auto& entry : fs::directory_iterator(input.parent_path())) {
         if (entry.path() != input) made.push_back(entry.path());

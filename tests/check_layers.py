@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Every include names its folder from the project root, so a header of any layer could be
-reached from any other: this check keeps the arrows of the layers pointing one way, and the
-units of every layer free of cycles. It lists each include of a layer's sources that reaches
-a folder the layer may not use, and each cycle of units that include each other, and fails
-when there is one. Usage: check_layers.py [PROJECT_ROOT]"""
+reached from any other: this check keeps the arrows of the layers pointing one way, the
+programs of cli/ apart, and the units of every layer free of cycles. It lists each include
+of a layer's sources that reaches a folder the layer may not use, or another program's, and
+each cycle of units that include each other, and fails when there is one.
+Usage: check_layers.py [PROJECT_ROOT]"""
 import re
 import sys
 from pathlib import Path
@@ -31,6 +32,10 @@ VBF_FOLDERS = {
     "vbf/writers": ("vbf", "vbf/format", "vbf/platform"),
     "vbf/handlers": ("vbf", "vbf/format", "vbf/platform", "vbf/writers"),
 }
+
+# Within cli/, each program keeps to its own folder and the common one: a program's sources
+# include of cli/ only their own headers and cli/common/'s, which include no program's.
+CLI_COMMON = "cli/common/"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -64,6 +69,24 @@ def wrong_vbf_includes(found):
             used = header.rsplit("/", 1)[0]
             if header.startswith("vbf/") and used != folder and used not in VBF_FOLDERS.get(folder, ()):
                 yield f"{own}: {header} is outside what {name} may use"
+
+
+def cli_folder(path):
+    """The folder of cli/ that a source is in (cli/vbf2bin/), or None for one outside them."""
+    parts = path.split("/")
+    return "/".join(parts[:2]) + "/" if parts[0] == "cli" and len(parts) > 2 else None
+
+
+def crossed_programs(found):
+    for _, own, headers in found:
+        folder = cli_folder(own)
+        for header in headers:
+            if folder is None or not header.startswith("cli/") or header.startswith((folder, CLI_COMMON)):
+                continue
+            if folder == CLI_COMMON:
+                yield f"{own}: {header} is a program's own, which {CLI_COMMON} may not use"
+            else:
+                yield f"{own}: {header} is another program's, which {folder} may not use ({CLI_COMMON} it may)"
 
 
 def unit_of(path):
@@ -106,6 +129,7 @@ def main():
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parents[1])
     found = list(sources(root))
     problems = list(wrong_includes(found)) + list(wrong_vbf_includes(found)) + list(unit_cycles(found))
+    problems += crossed_programs(found)
     for line in problems:
         print(line)
     return 1 if problems else 0

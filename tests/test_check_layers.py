@@ -2,7 +2,8 @@
 """check_layers.py on small trees of its own: a cycle of units fails the check and is named
 with the includes that make it, in a folder and across subfolders; includes that only meet
 again (one header reached two ways, a .cpp including its own header) pass. Inside vbf/, an
-include against the arrows of its folders fails, named; those along them pass."""
+include against the arrows of its folders fails, named; those along them pass. A program of
+cli/ that includes another's headers, or cli/common/ one of a program's, fails it."""
 import subprocess
 import sys
 import tempfile
@@ -13,6 +14,18 @@ CHECK = Path(__file__).resolve().parent / "check_layers.py"
 
 # Each case: its files ({path: the headers it includes}) and the lines the check prints.
 CASES = {
+    "the programs of cli/ through each other's headers, and the common folder through one": (
+        {"cli/vbf2bin/main.cpp": ["cli/vbf2bin/Options.h", "cli/common/Reporter.h", "cli/vbfpack/Repack.h"],
+         "cli/vbf2bin/Options.h": ["vbf/Status.h"],
+         "cli/vbfpack/Repack.h": ["cli/common/Reporter.h"],
+         "cli/vbfpack/Repack.cpp": ["cli/vbfpack/Repack.h", "cli/vbf2bin/Options.h"],
+         "cli/common/Reporter.h": [], "cli/common/Reporter.cpp": ["cli/common/Reporter.h", "cli/vbf2bin/Options.h"],
+         "vbf/Status.h": []},
+        ["cli/common/Reporter.cpp: cli/vbf2bin/Options.h is a program's own, which cli/common/ may not use",
+         "cli/vbf2bin/main.cpp: cli/vbfpack/Repack.h is another program's, which cli/vbf2bin/ may not use "
+         "(cli/common/ it may)",
+         "cli/vbfpack/Repack.cpp: cli/vbf2bin/Options.h is another program's, which cli/vbfpack/ may not use "
+         "(cli/common/ it may)"]),
     "two units, through a header and a .cpp": (
         {"cli/A.h": ["cli/B.h"], "cli/A.cpp": ["cli/A.h"], "cli/B.h": [], "cli/B.cpp": ["cli/B.h", "cli/A.h"]},
         ["cli/A -> cli/B -> cli/A: a cycle of units (cli/A.h includes cli/B.h; cli/B.cpp includes cli/A.h)"]),

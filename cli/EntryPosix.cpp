@@ -1,9 +1,0 @@
-#include <string>
-
-#include "cli/Entry.h"
-
-// Arguments and names are bytes, as the system gives them; messages go out as they are.
-int main(int argc, char** argv) {
-    Introduce();
-    return Run(argc, argv);
-}
