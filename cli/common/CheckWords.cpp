@@ -2,7 +2,6 @@
 
 #include "cli/common/CommonWords.h"
 #include "cli/common/Reporter.h"
-#include "vbf/format/HeaderFields.h"
 
 namespace {
 
@@ -73,110 +72,63 @@ std::optional<std::string> ReadingRefusal(const vbf::ContainerRead& reading) {
     return std::nullopt;
 }
 
-std::vector<std::string> ChecksumMismatches(const std::vector<vbf::TrailerCheck>& trailers,
-                                            const std::optional<vbf::FileChecksumCheck>& fileChecksum) {
-    std::vector<std::string> mismatches;
-    for (const vbf::TrailerCheck& trailer : trailers) {
-        if (trailer.Fails()) {
-            mismatches.push_back(BlockAt(trailer.block, trailer.address) + ": trailer " + Hex(trailer.stored, 4) +
-                                 ", computed " + Hex(trailer.computed, 4));
-        }
-    }
-    if (fileChecksum && fileChecksum->Fails()) {
-        mismatches.push_back("file_checksum " + *fileChecksum->written + ", computed " + Hex(fileChecksum->computed, 8));
-    }
-    return mismatches;
-}
-
-std::vector<std::string> UncheckedTrailers(const std::vector<vbf::TrailerCheck>& trailers) {
-    std::vector<std::string> unchecked;
-    for (const vbf::TrailerCheck& trailer : trailers) {
-        if (!trailer.Whole()) {
-            unchecked.push_back(BlockAt(trailer.block, trailer.address) + ": the file ends " +
-                                (trailer.trailerLength == 0 ? "before" : "inside") + " its trailer; not checked");
-        }
-    }
-    return unchecked;
-}
-
-std::optional<std::string> UncheckableFileChecksum(const vbf::FileChecksumCheck& fileChecksum) {
-    if (!fileChecksum.Unreadable()) {
-        return std::nullopt;
-    }
-    return "file_checksum " + *fileChecksum.written + " is not a 32-bit number; the file's checksum cannot be checked";
-}
-
-std::string ChecksumMismatch(const std::string& mismatch) { return "checksum mismatch: " + mismatch; }
-
-std::string TableProblemText(const vbf::VerificationCheck& check) {
-    const vbf::VerificationStatements& said = check.statements;
-    switch (check.problem) {
-    case vbf::TableProblem::None: break;
-    case vbf::TableProblem::StartUnreadable:
-        return said.start ? "verification_block_start " + *said.start + " is not a number"
-                          : "verification_block_start is absent";
-    case vbf::TableProblem::LengthUnreadable: return "verification_block_length is absent or not a number";
-    case vbf::TableProblem::NoTableBlock: return "verification_block_start " + *said.start + " names no block";
-    case vbf::TableProblem::TableCut:
-        return "the verification table's block holds fewer than the " + std::to_string(*said.length) +
-               " bytes of verification_block_length";
-    case vbf::TableProblem::UnknownFormat:
-        return "the verification table's format " + Hex(check.format, 4) +
-               " is not known here (0x0000: SHA-256 with RSA-2048)";
-    case vbf::TableProblem::CountDoesNotFit:
-        return "the verification table's count of entries does not fit verification_block_length " +
-               std::to_string(*said.length) + " (4 bytes and 40 an entry)";
-    }
-    return {};
-}
 
 namespace {
 
-std::string EntryFinding(const vbf::TableEntry& entry) {
-    const std::string listed = Hex(entry.address, 8) + " (" + std::to_string(entry.length) + " bytes)";
-    switch (entry.verdict) {
-    case vbf::EntryVerdict::Ok: break;
-    case vbf::EntryVerdict::NoSuchBlock: return "verification table: no block at " + listed;
-    case vbf::EntryVerdict::LengthDiffers:
-        return "verification table: " + BlockAt(entry.block->index, entry.address) + ": " +
-               std::to_string(entry.length) + " bytes listed, " + std::to_string(entry.block->length) + " decoded";
-    case vbf::EntryVerdict::Mismatch:
-        return "verification table: " + BlockAt(entry.block->index, entry.address) + ": SHA-256 " +
-               vbf::DigestHex(entry.stored) + ", computed " + vbf::DigestHex(entry.block->digest);
-    }
-    return {};
-}
+// "verification table: <what>"
+std::string OfTable(const std::string& what) { return "verification table: " + what; }
 
-std::string RootFinding(const vbf::VerificationCheck& check) {
-    return "verification_block_root_hash " + *check.statements.rootHash + ", computed " +
-           vbf::DigestHex(*check.computedRoot);
-}
+std::string OfFindingBlock(const vbf::Finding& finding) { return BlockAt(*finding.block, *finding.address); }
 
 }  // namespace
 
-std::vector<std::string> VerificationFindings(const vbf::VerificationCheck& check) {
-    std::vector<std::string> findings;
-    if (check.problem != vbf::TableProblem::None) findings.push_back(TableProblemText(check));
-    for (const vbf::TableEntry& entry : check.entries) {
-        if (entry.verdict != vbf::EntryVerdict::Ok) findings.push_back(EntryFinding(entry));
+std::string Describe(const vbf::Finding& finding) {
+    using Kind = vbf::FindingKind;
+    const std::string count = std::to_string(finding.count);
+    switch (finding.kind) {
+    case Kind::TrailingBytes:
+        return "the file ends with " + count + (finding.count == 1 ? " byte" : " bytes") +
+               " after the last block, too few to be a block; they are ignored";
+    case Kind::RepeatedStatement:
+        return "another " + finding.statement + " statement (" + finding.written + ") is ignored; the first (" +
+               finding.expected + ") counts";
+    case Kind::TrailerCut:
+        return OfFindingBlock(finding) + ": the file ends " + (finding.count == 0 ? "before" : "inside") +
+               " its trailer; not checked";
+    case Kind::TrailerMismatch:
+        return "checksum mismatch: " + OfFindingBlock(finding) + ": trailer " + finding.expected + ", computed " +
+               finding.computed;
+    case Kind::FileChecksumMismatch:
+        return "checksum mismatch: file_checksum " + finding.expected + ", computed " + finding.computed;
+    case Kind::FileChecksumUnreadable:
+        return "file_checksum " + finding.expected + " is not a 32-bit number; the file's checksum cannot be checked";
+    case Kind::TableStartAbsent: return "verification_block_start is absent";
+    case Kind::TableStartUnreadable: return "verification_block_start " + finding.expected + " is not a number";
+    case Kind::TableLengthUnreadable: return "verification_block_length is absent or not a number";
+    case Kind::TableStartNamesNoBlock: return "verification_block_start " + finding.expected + " names no block";
+    case Kind::TableCut:
+        return "the verification table's block holds fewer than the " + count + " bytes of verification_block_length";
+    case Kind::TableFormatUnknown:
+        return "the verification table's format " + finding.expected +
+               " is not known here (0x0000: SHA-256 with RSA-2048)";
+    case Kind::TableCountDoesNotFit:
+        return "the verification table's count of entries does not fit verification_block_length " + count +
+               " (4 bytes and 40 an entry)";
+    case Kind::TableEntryWithoutBlock:
+        return OfTable("no block at " + Hex(*finding.address, 8) + " (" + count + " bytes)");
+    case Kind::TableEntryLengthDiffers:
+        return OfTable(OfFindingBlock(finding) + ": " + finding.expected + " bytes listed, " + finding.computed +
+                       " decoded");
+    case Kind::TableEntryMismatch:
+        return OfTable(OfFindingBlock(finding) + ": SHA-256 " + finding.expected + ", computed " + finding.computed);
+    case Kind::BlockNotInTable: return OfTable(OfFindingBlock(finding) + " is not listed");
+    case Kind::RootHashMismatch:
+        return "verification_block_root_hash " + finding.expected + ", computed " + finding.computed;
+    case Kind::TableNotChecked: return OfTable("not checked (--no-verify copied blocks unread)");
+    case Kind::SignaturesNotChecked: return "signatures: not checked (--no-verify copied blocks unread)";
+    case Kind::SignatureUnreadable: return finding.statement + ": not hexadecimal digits";
+    case Kind::SignatureNotByKeys: return finding.statement + ": not made by the keys given";
+    case Kind::NoSignature: return "it holds no signature (sw_signature_dev or sw_signature)";
     }
-    for (const vbf::BlockDigest& block : check.leftOut) {
-        findings.push_back("verification table: " + BlockAt(block.index, block.address) + " is not listed");
-    }
-    if (check.RootFails()) findings.push_back(RootFinding(check));
-    return findings;
-}
-
-std::vector<std::string> RepeatedStatements(const vbf::HeaderStatements& header) {
-    std::vector<std::string> repeated;
-    for (const char* name : {"data_format_identifier", "file_checksum", "verification_block_start",
-                             "verification_block_length", "verification_block_root_hash", "sw_signature_dev",
-                             "sw_signature"}) {
-        const std::vector<std::string> values = header.ValuesOf(name);
-        for (std::size_t i = 1; i < values.size(); ++i) {
-            repeated.push_back(std::string("another ") + name + " statement (" + values[i] +
-                               ") is ignored; the first (" + values[0] + ") counts");
-        }
-    }
-    return repeated;
+    return {};
 }

@@ -60,7 +60,7 @@ std::string UnpackedNameTaken(const std::string& output) {
 
 }  // namespace
 
-Converter::Converter(const Reporter& reporter, const Options& options, const std::vector<NamedKey>* keys)
+Converter::Converter(const Reporter& reporter, const Options& options, const std::vector<vbf::NamedKey>* keys)
     : reporter_(reporter), options_(options),
       keys_(keys), inputsLeft_(options.files.size()), inputs_(IdentitiesOf(options.files)) {}
 
@@ -348,46 +348,26 @@ bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& 
         reporter_.Complain(file, *refusal);
         return false;
     }
-    WarnOfTrailingBytes(file, stream.trailingBytes);
-    WarnOfRepeatedStatements(file, stream.statements);
-    return AcceptChecksums(file, stream) && AcceptSignatures(file, stream);
+    // The data's checks first: signatures over data that fails them would tell nothing more.
+    return AcceptFindings(file, vbf::FindingsOf(stream)) && AcceptSignatures(file, stream);
 }
 
 bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRead& stream) const {
     if (!keys_ || keys_->empty()) {
         return true;
     }
-    if (stream.verificationUnchecked) {  // without the table's hashes, no signature can be checked
-        reporter_.Complain(file, Warning(kSignaturesNotChecked));
-        return true;
-    }
-    const std::vector<SignatureVerdict> verdicts = CheckSignatures(stream, *keys_);
-    if (AnyVerifies(verdicts)) {
-        return true;
-    }
-    for (const SignatureVerdict& verdict : verdicts) {
-        reporter_.Complain(file, Finding(SignatureFails(verdict)));
-    }
-    if (verdicts.empty()) {
-        reporter_.Complain(file, Finding(kNoSignature));
-    }
-    if (!options_.verify) {
-        return true;
-    }
-    reporter_.Complain(file, NotConverted(kNoSignatureVerifies));
-    return false;
+    return AcceptFindings(file, vbf::SignatureFindings(stream, vbf::CheckSignatures(stream, *keys_), true));
 }
 
-void Converter::WarnOfRepeatedStatements(const std::string& file, const vbf::HeaderStatements& header) const {
-    for (const std::string& repeated : RepeatedStatements(header)) {
-        reporter_.Complain(file, Warning(repeated));
+bool Converter::AcceptFindings(const std::string& file, const std::vector<vbf::Finding>& findings) const {
+    for (const vbf::Finding& finding : findings) {
+        reporter_.Complain(file, FindingSaid(finding, options_.verify));
     }
-}
-
-void Converter::WarnOfTrailingBytes(const std::string& file, std::size_t count) const {
-    if (count > 0) {
-        reporter_.Complain(file, Warning(TrailingBytes(count)));
+    const vbf::Finding* refusal = options_.verify ? vbf::FirstRefusal(findings, vbf::Rule::Conversion) : nullptr;
+    if (refusal) {
+        reporter_.Complain(file, NotConverted(*refusal));
     }
+    return !refusal;
 }
 
 bool Converter::AcceptOutput(const std::string& file, const std::string& output) const {
@@ -410,7 +390,6 @@ bool Converter::AcceptSpan(const std::string& file, std::uint64_t start, std::ui
 
 // The blocks must be the same in both readings; where both read every byte, the file
 // checksum and the trailers' findings too, and they tell a file that changed between them.
-std::string Converter::Finding(const std::string& what) const { return options_.verify ? what : Warning(what); }
 
 bool Converter::AcceptRereading(const std::string& file, const vbf::ContainerRead& first,
                                 const vbf::ContainerRead& again, bool sameData) const {
@@ -432,38 +411,6 @@ bool Converter::AcceptRereading(const std::string& file, const vbf::ContainerRea
         return true;
     }
     reporter_.Complain(file, kFileChanged);
-    return false;
-}
-
-bool Converter::AcceptChecksums(const std::string& file, const vbf::ContainerRead& stream) const {
-    const std::vector<vbf::TrailerCheck>& trailers = stream.trailerProblems;
-    const std::optional<vbf::FileChecksumCheck>& fileChecksum = stream.fileChecksum;
-    for (const std::string& unchecked : UncheckedTrailers(trailers)) {
-        reporter_.Complain(file, Warning(unchecked));
-    }
-    // A finding that refuses the file, unless --no-verify makes it a warning.
-    const std::vector<std::string> mismatches = ChecksumMismatches(trailers, fileChecksum);
-    for (const std::string& mismatch : mismatches) {
-        reporter_.Complain(file, Finding(ChecksumMismatch(mismatch)));
-    }
-    const auto uncheckable = fileChecksum ? UncheckableFileChecksum(*fileChecksum) : std::nullopt;
-    if (uncheckable) {
-        reporter_.Complain(file, Finding(*uncheckable));
-    }
-    const std::vector<std::string> tableFindings =
-        stream.verification ? VerificationFindings(*stream.verification) : std::vector<std::string>();
-    for (const std::string& tableFinding : tableFindings) {
-        reporter_.Complain(file, Finding(tableFinding));
-    }
-    if (stream.verificationUnchecked) {
-        reporter_.Complain(file, Warning(kTableNotChecked));
-    }
-    if (!options_.verify || (mismatches.empty() && !uncheckable && tableFindings.empty())) {
-        return true;
-    }
-    reporter_.Complain(file, NotConverted(!mismatches.empty() ? kDataMismatchesChecksums
-                                : uncheckable       ? kDataUnverifiable
-                                                    : kDataMismatchesTable));
     return false;
 }
 

@@ -16,13 +16,14 @@
 #include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Options.h"
 #include "cli/vbf2bin/Signatures.h"
+#include "vbf/check/Findings.h"
 #include "vbf/handlers/DataShape.h"
 #include "vbf/writers/SplitWriter.h"
 
 class Converter {
 public:
     // `keys`: those of --public-key, which signatures must verify with.
-    Converter(const Reporter& reporter, const Options& options, const std::vector<NamedKey>* keys = nullptr);
+    Converter(const Reporter& reporter, const Options& options, const std::vector<vbf::NamedKey>* keys = nullptr);
 
     // Reports through the reporter why `file` was not converted, and warnings; prints each
     // output made.
@@ -74,14 +75,12 @@ private:
     // Whether the run's format places data at real addresses, not image offsets.
     bool RealAddresses() const { return !AtImageOffsets(options_.format->route); }
 
-    // Reports the checksums and the verification table's findings that do not hold; whether
-    // the file may still be converted.
-    bool AcceptChecksums(const std::string& file, const vbf::ContainerRead& stream) const;
+    // Reports each finding, and the first that refuses the file under vbf2bin's rule (none
+    // does under --no-verify); whether the file may still be converted.
+    bool AcceptFindings(const std::string& file, const std::vector<vbf::Finding>& findings) const;
     // The overlaps among `blocks`, at their stored addresses (none: they could not be found
     // again), and what the format makes of them.
     void WarnOfOverlaps(const std::string& file, const std::optional<std::vector<vbf::DataBlock>>& blocks) const;
-    void WarnOfTrailingBytes(const std::string& file, std::size_t count) const;
-    void WarnOfRepeatedStatements(const std::string& file, const vbf::HeaderStatements& header) const;
     // Why writing `output` for the input being converted must not happen, or nothing.
     std::string ForbiddenOutput(const std::string& output) const;
     // Prints an output made and remembers it.
@@ -90,12 +89,10 @@ private:
     // Reports the signatures that no key given verifies, when keys are given; whether the file
     // may still be converted.
     bool AcceptSignatures(const std::string& file, const vbf::ContainerRead& stream) const;
-    // A finding that refuses the file, or under --no-verify a warning.
-    std::string Finding(const std::string& what) const;
 
     const Reporter& reporter_;
     const Options& options_;
-    const std::vector<NamedKey>* const keys_;
+    const std::vector<vbf::NamedKey>* const keys_;
     // The run's files after the one being converted. The outputs of the last file are not
     // remembered: no later file can overwrite them, and a file may have a million blocks.
     std::size_t inputsLeft_;

@@ -37,7 +37,9 @@ public:
     void HeaderEnds(std::string_view, const vbf::HeaderStatements& statements, const vbf::DataFormat* format) override {
         Start();
         const bool known = format && format->status == vbf::Status::Ok;
-        writer_.Header(statements.All(), RepeatedStatements(statements), known ? format : nullptr);
+        std::vector<std::string> warnings;
+        for (const vbf::Finding& repeated : vbf::RepeatedStatements(statements)) warnings.push_back(Describe(repeated));
+        writer_.Header(statements.All(), warnings, known ? format : nullptr);
     }
 
     void BlockStarts(const vbf::BlockInFile&) override { decodedLength_ = 0; }
@@ -100,28 +102,18 @@ std::vector<OverlapFound> FindOverlaps(const std::optional<std::vector<vbf::Data
     return found;
 }
 
-// Why a file read through would not convert, as the conversion would say it; none when it
-// would.
-std::optional<std::string> CheckRefusal(const vbf::ContainerRead& stream, bool signedByKey) {
-    if (!ChecksumMismatches(stream.trailerProblems, stream.fileChecksum).empty()) {
-        return ConvertsAnyway(kChecksumDiffers);
-    }
-    if (const auto uncheckable = stream.fileChecksum ? UncheckableFileChecksum(*stream.fileChecksum) : std::nullopt) {
-        return ConvertsAnyway(*uncheckable);
-    }
-    if (stream.verification && !stream.verification->Holds()) {
-        return ConvertsAnyway(kDataMismatchesTable);
-    }
-    if (!signedByKey) {
-        return ConvertsAnyway(kNoSignatureVerifies);
-    }
-    return std::nullopt;
+// Why a file read through would not convert, by the conversion's rule, from what its checks
+// and its signatures' found; none when it would.
+std::optional<std::string> CheckRefusal(std::vector<vbf::Finding> findings, const std::vector<vbf::Finding>& bySignatures) {
+    findings.insert(findings.end(), bySignatures.begin(), bySignatures.end());
+    const vbf::Finding* refusal = vbf::FirstRefusal(findings, vbf::Rule::Conversion);
+    return refusal ? std::optional<std::string>(WouldNotConvert(*refusal)) : std::nullopt;
 }
 
 }  // namespace
 
 InfoOutcome ReportInfo(const Reporter& reporter, InfoWriter& writer, const std::string& file,
-                       const vbf::ReadOptions& reading, const std::vector<NamedKey>& keys) {
+                       const vbf::ReadOptions& reading, const std::vector<vbf::NamedKey>& keys) {
     const bool standardInput = file == "-";
     const std::filesystem::path path = std::filesystem::u8path(file);
     std::error_code error;
@@ -149,15 +141,19 @@ InfoOutcome ReportInfo(const Reporter& reporter, InfoWriter& writer, const std::
     gatherer.Start();
     FileFindings found;
     if (stream.fileChecksum && !readingRefusal) found.fileChecksum = stream.fileChecksum;
-    found.trailingBytes = stream.trailingBytes;
+    const std::vector<vbf::Finding> findings = vbf::FindingsOf(stream);
+    for (const vbf::Finding& finding : findings) {
+        if (finding.kind == vbf::FindingKind::TrailingBytes) found.trailingBytes = finding;
+    }
     if (gatherer.Overlapping()) {
         found.overlaps = FindOverlaps(once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, stream, reading));
     }
     found.image = gatherer.Image();
     if (stream.verification) found.verification = &*stream.verification;
-    found.signatures = CheckSignatures(stream, keys);
+    found.signatures = vbf::CheckSignatures(stream, keys);
     found.keysGiven = !keys.empty();
-    found.refusal = readingRefusal ? readingRefusal : CheckRefusal(stream, keys.empty() || AnyVerifies(found.signatures));
+    found.refusal = readingRefusal ? readingRefusal
+                                   : CheckRefusal(findings, vbf::SignatureFindings(stream, found.signatures, found.keysGiven));
     writer.FileEnds(found);
     return {true, !found.refusal};
 }

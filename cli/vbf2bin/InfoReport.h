@@ -8,6 +8,7 @@
 #include "cli/common/Reporter.h"
 #include "cli/vbf2bin/InfoWriters.h"
 #include "cli/vbf2bin/Signatures.h"
+#include "vbf/check/Signatures.h"
 #include "vbf/format/ContainerReader.h"
 
 struct InfoOutcome {
@@ -19,4 +20,4 @@ struct InfoOutcome {
 // `reporter` too why nothing of it could be read. The file is read as `reading` says, and its
 // signatures checked with `keys`.
 InfoOutcome ReportInfo(const Reporter& reporter, InfoWriter& writer, const std::string& file,
-                       const vbf::ReadOptions& reading, const std::vector<NamedKey>& keys);
+                       const vbf::ReadOptions& reading, const std::vector<vbf::NamedKey>& keys);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/vbf2bin/Signatures.h"
+#include "vbf/check/Findings.h"
+#include "vbf/check/Signatures.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/DataFormat.h"
 #include "vbf/format/HeaderFields.h"
@@ -33,11 +34,11 @@ struct ImageFound {
 // What is found once the blocks are read.
 struct FileFindings {
     std::optional<vbf::FileChecksumCheck> fileChecksum;  // when the file could be read through
-    std::size_t trailingBytes = 0;
+    std::optional<vbf::Finding> trailingBytes;            // when bytes follow the last block
     std::vector<OverlapFound> overlaps;
     std::optional<ImageFound> image;                      // when a block was read
     const vbf::VerificationCheck* verification = nullptr;  // when the header has a table
-    std::vector<SignatureVerdict> signatures;  // each signature statement's
+    std::vector<vbf::SignatureVerdict> signatures;  // each signature statement's
     bool keysGiven = false;
     std::optional<std::string> refusal;  // why the file would not convert, when it would not
 };

@@ -84,7 +84,7 @@ Json Verification(const vbf::VerificationCheck& check) {
     return {{"start", OrNull(said.start)},
             {"address", said.address ? Json(*said.address) : Json()},
             {"length", said.length ? Json(*said.length) : Json()},
-            {"problem", read ? Json() : Json(TableProblemText(check))},
+            {"problem", read ? Json() : Json(Describe(*vbf::TableProblemOf(check)))},
             {"table_block", check.tableBlock ? BlockNumber(*check.tableBlock) : Json()},
             {"format", read ? Json(check.format) : Json()},
             {"entries", entries},
@@ -95,9 +95,9 @@ Json Verification(const vbf::VerificationCheck& check) {
               {"verdict", RootVerdict(check.Root())}}}};
 }
 
-Json Signatures(const std::vector<SignatureVerdict>& verdicts, bool keysGiven) {
+Json Signatures(const std::vector<vbf::SignatureVerdict>& verdicts, bool keysGiven) {
     Json list = Json::array();
-    for (const SignatureVerdict& verdict : verdicts) {
+    for (const vbf::SignatureVerdict& verdict : verdicts) {
         const char* said = !verdict.readable ? "not_hexadecimal" : !keysGiven ? "not_checked" : verdict.by ? "ok" : "bad";
         list.push_back({{"statement", verdict.statement},
                         {"verdict", said},
@@ -155,7 +155,7 @@ public:
     void FileEnds(const FileFindings& found) override {
         CloseBlocks();
         Member("file_checksum", found.fileChecksum ? FileChecksum(*found.fileChecksum) : Json());
-        Member("trailing_bytes", found.trailingBytes);
+        Member("trailing_bytes", found.trailingBytes ? found.trailingBytes->count : 0);
         Json overlaps = Json::array();
         for (const OverlapFound& overlap : found.overlaps) {
             overlaps.push_back({{"block", overlap.blocks ? Json(overlap.blocks->block) : Json()},

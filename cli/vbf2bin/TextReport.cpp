@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/vbf2bin/InfoWriters.h"
+#include "cli/common/CheckWords.h"
 #include "cli/common/Reporter.h"
 #include "cli/vbf2bin/Vbf2binWords.h"
 
@@ -52,7 +53,7 @@ public:
 
     void FileEnds(const FileFindings& found) override {
         if (found.fileChecksum) Line(FileChecksumLine(*found.fileChecksum));
-        if (found.trailingBytes > 0) Line(Warning(TrailingBytes(found.trailingBytes)));
+        if (found.trailingBytes) Line(Warning(Describe(*found.trailingBytes)));
         for (const OverlapFound& overlap : found.overlaps) {
             Line(overlap.inImageOnly ? ImageOverlapLine(overlap.worded) : OverlapLine(overlap.worded));
         }

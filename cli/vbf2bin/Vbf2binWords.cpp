@@ -41,7 +41,7 @@ const char* RootVerdictText(vbf::RootVerdict verdict) {
     return "";
 }
 
-std::string SignatureVerdictText(const SignatureVerdict& verdict, bool keysGiven) {
+std::string SignatureVerdictText(const vbf::SignatureVerdict& verdict, bool keysGiven) {
     if (!verdict.readable) return "BAD (not hexadecimal digits)";
     if (!keysGiven) return "not checked (no key given)";
     return verdict.by ? "ok (key " + verdict.by->name + ")" : "BAD (not made by these keys)";
@@ -56,7 +56,7 @@ std::string CannotKeepInput(const std::error_code& error) {
 std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check) {
     std::vector<std::string> lines;
     if (check.problem != vbf::TableProblem::None) {
-        lines.push_back("verification table: " + TableProblemText(check));
+        lines.push_back("verification table: " + Describe(*vbf::TableProblemOf(check)));
     } else {
         lines.push_back("verification table: " + BlockAt(*check.tableBlock, *check.statements.address) + ", format " +
                         Hex(check.format, 4) + " (SHA-256 with RSA-2048), " + std::to_string(check.entries.size()) +
@@ -77,27 +77,66 @@ std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check)
 
 std::string NotAKey(const std::string& why) { return "not a public key: " + why; }
 
-std::vector<std::string> SignatureReport(const std::vector<SignatureVerdict>& verdicts, bool keysGiven) {
+std::vector<std::string> SignatureReport(const std::vector<vbf::SignatureVerdict>& verdicts, bool keysGiven) {
     std::vector<std::string> lines;
-    for (const SignatureVerdict& verdict : verdicts) {
+    for (const vbf::SignatureVerdict& verdict : verdicts) {
         lines.push_back("signature " + verdict.statement + ": " + SignatureVerdictText(verdict, keysGiven));
     }
     if (lines.empty()) lines.push_back("signature: not present");
     return lines;
 }
 
-std::string SignatureFails(const SignatureVerdict& verdict) {
-    return verdict.readable ? verdict.statement + ": not made by the keys given"
-                            : verdict.statement + ": not hexadecimal digits";
+std::string FindingSaid(const vbf::Finding& finding, bool verify) {
+    const std::string said = Describe(finding);
+    return verify && vbf::Refuses(finding.kind, vbf::Rule::Conversion) ? said : Warning(said);
 }
 
-std::string NotConverted(const std::string& why) { return ConvertsAnyway("not converted: " + why); }
+namespace {
+
+// What a refusing finding is of: the checksums, the file checksum that is no number, the
+// verification table, or the signatures.
+enum class RefusedFor { Checksums, UnreadableFileChecksum, Table, Signatures };
+
+RefusedFor WhatRefuses(vbf::FindingKind kind) {
+    using Kind = vbf::FindingKind;
+    switch (kind) {
+    case Kind::TrailerMismatch:
+    case Kind::FileChecksumMismatch: return RefusedFor::Checksums;
+    case Kind::FileChecksumUnreadable: return RefusedFor::UnreadableFileChecksum;
+    case Kind::SignatureUnreadable:
+    case Kind::SignatureNotByKeys:
+    case Kind::NoSignature: return RefusedFor::Signatures;
+    default: return RefusedFor::Table;
+    }
+}
 
 std::string ConvertsAnyway(const std::string& refusal) { return refusal + " (--no-verify converts anyway)"; }
 
-std::string TrailingBytes(std::size_t count) {
-    return "the file ends with " + std::to_string(count) + (count == 1 ? " byte" : " bytes") +
-           " after the last block, too few to be a block; they are ignored";
+constexpr char kDataMismatchesTable[] = "its data does not match its verification table";
+constexpr char kNoSignatureVerifies[] = "no signature of it verifies with the keys given";
+
+}  // namespace
+
+std::string NotConverted(const vbf::Finding& refusal) {
+    std::string why = kDataMismatchesTable;
+    switch (WhatRefuses(refusal.kind)) {
+    case RefusedFor::Checksums: why = "its data does not match its checksums"; break;
+    case RefusedFor::UnreadableFileChecksum: why = "its data cannot be verified against its file checksum"; break;
+    case RefusedFor::Signatures: why = kNoSignatureVerifies; break;
+    case RefusedFor::Table: break;
+    }
+    return ConvertsAnyway("not converted: " + why);
+}
+
+std::string WouldNotConvert(const vbf::Finding& refusal) {
+    std::string why = kDataMismatchesTable;
+    switch (WhatRefuses(refusal.kind)) {
+    case RefusedFor::Checksums: why = "a checksum differs from the data"; break;
+    case RefusedFor::UnreadableFileChecksum: why = Describe(refusal); break;
+    case RefusedFor::Signatures: why = kNoSignatureVerifies; break;
+    case RefusedFor::Table: break;
+    }
+    return ConvertsAnyway(why);
 }
 
 std::string DescribeOverlap(const std::vector<vbf::DataBlock>& blocks, const vbf::Overlap& overlap, bool inImage) {

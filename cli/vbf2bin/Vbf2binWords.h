@@ -17,7 +17,8 @@
 
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/Verification.h"
-#include "cli/vbf2bin/SignatureVerdict.h"
+#include "vbf/check/Findings.h"
+#include "vbf/check/Signatures.h"
 #include "vbf/writers/MemoryMap.h"
 
 // Why a file is refused.
@@ -25,36 +26,26 @@ inline constexpr char kFileChanged[] = "the file changed while it was read; read
 // "cannot keep the input in a temporary file: <reason>"
 std::string CannotKeepInput(const std::error_code& error);
 
-// Why a file whose checksums do not hold is not converted, as NotConverted says it.
-inline constexpr char kDataMismatchesChecksums[] = "its data does not match its checksums";
-inline constexpr char kDataUnverifiable[] = "its data cannot be verified against its file checksum";
-inline constexpr char kDataMismatchesTable[] = "its data does not match its verification table";
+// The findings of a file's checks, as vbf2bin says them. Each is a problem when vbf2bin's rule
+// has it refuse the file, and a warning otherwise or under --no-verify (`verify` false).
+std::string FindingSaid(const vbf::Finding& finding, bool verify);
+// Why the file is not converted, from the first finding that refuses it: "not converted: its
+// data does not match its checksums (--no-verify converts anyway)".
+std::string NotConverted(const vbf::Finding& refusal);
+// Why --info says the file would not convert: "a checksum differs from the data (--no-verify
+// converts anyway)".
+std::string WouldNotConvert(const vbf::Finding& refusal);
 // A --public-key file that holds no key.
 std::string NotAKey(const std::string& why);
-// Why a file whose signatures no key given verifies is not converted, as NotConverted says it.
-inline constexpr char kNoSignatureVerifies[] = "no signature of it verifies with the keys given";
-inline constexpr char kNoSignature[] = "it holds no signature (sw_signature_dev or sw_signature)";
 // One line for each signature statement: "signature <statement>: ok (key <file>)", "BAD (...)",
 // "not checked (no key given)"; "signature: not present" when there is none.
-std::vector<std::string> SignatureReport(const std::vector<SignatureVerdict>& verdicts, bool keysGiven);
-// A signature statement that no key given verifies.
-std::string SignatureFails(const SignatureVerdict& verdict);
+std::vector<std::string> SignatureReport(const std::vector<vbf::SignatureVerdict>& verdicts, bool keysGiven);
 
 // The --info lines of a verification table: its format and entries, the blocks it leaves
 // out, the root hash.
 std::vector<std::string> VerificationReport(const vbf::VerificationCheck& check);
-// Said where data copied unread went unhashed.
-inline constexpr char kTableNotChecked[] =
-    "verification table: not checked (--no-verify copied blocks unread)";
-inline constexpr char kSignaturesNotChecked[] = "signatures: not checked (--no-verify copied blocks unread)";
-// "not converted: <why> (--no-verify converts anyway)"
-std::string NotConverted(const std::string& why);
-// "<refusal> (--no-verify converts anyway)"
-std::string ConvertsAnyway(const std::string& refusal);
 
 // Warnings: the file converts all the same.
-// "the file ends with 3 bytes after the last block, too few to be a block; they are ignored"
-std::string TrailingBytes(std::size_t count);
 // "block 3 at 0x00001000 overlaps block 1 at 0x00000F00", with the image offset of an address
 // that the image takes modulo 16 MiB when `inImage` ("block 2 at 0x01001000 (image offset
 // 0x001000) overlaps ...").
@@ -151,5 +142,3 @@ std::string OverlapLine(const std::string& overlap);
 std::string ImageOverlapLine(const std::string& overlap);
 // "refused: <why>"
 std::string Refused(const std::string& why);
-// Why a file whose checksums do not hold would be refused.
-inline constexpr char kChecksumDiffers[] = "a checksum differs from the data";

@@ -46,7 +46,7 @@ int ForEachFile(const Reporter& reporter, const std::vector<std::string>& files,
     return status;
 }
 
-int ReportFiles(const Reporter& reporter, const Options& options, const std::vector<NamedKey>& keys) {
+int ReportFiles(const Reporter& reporter, const Options& options, const std::vector<vbf::NamedKey>& keys) {
     const std::unique_ptr<InfoWriter> writer = options.json ? MakeJsonWriter(std::cout) : MakeTextWriter(std::cout);
     StandardOutput standardOutput(reporter);
     const int status = ForEachFile(
@@ -59,7 +59,7 @@ int ReportFiles(const Reporter& reporter, const Options& options, const std::vec
     return standardOutput.Finish() ? status : kSomeFileFailed;
 }
 
-int ConvertFiles(const Reporter& reporter, const Options& options, const std::vector<NamedKey>& keys) {
+int ConvertFiles(const Reporter& reporter, const Options& options, const std::vector<vbf::NamedKey>& keys) {
     Converter converter(reporter, options, &keys);
     StandardOutput standardOutput(reporter);
     const int status = ForEachFile(
@@ -77,7 +77,7 @@ int Run(const Reporter& reporter, int argc, char** argv) {
     if (!parsed.options) {
         return parsed.exitStatus;
     }
-    const std::optional<std::vector<NamedKey>> keys = LoadKeys(reporter, parsed.options->publicKeys);
+    const std::optional<std::vector<vbf::NamedKey>> keys = LoadKeys(reporter, parsed.options->publicKeys);
     if (!keys) {
         return kUsageError;
     }

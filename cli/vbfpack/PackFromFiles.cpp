@@ -11,6 +11,7 @@
 #include "cli/vbfpack/VbfpackWords.h"
 #include "cli/vbfpack/Writing.h"
 #include "vbf/format/Container.h"
+#include "vbf/check/Findings.h"
 #include "vbf/format/ContainerReader.h"
 #include "vbf/format/HeaderFields.h"
 #include "vbf/format/Verification.h"
@@ -62,21 +63,9 @@ std::optional<std::vector<vbf::BlockToPack>> ReadContainerBlocks(const Reporter&
         reporter.Complain(file, *refusal);
         return std::nullopt;
     }
-    std::vector<std::string> findings = ChecksumMismatches(read.trailerProblems, read.fileChecksum);
-    for (std::string& mismatch : findings) mismatch = ChecksumMismatch(mismatch);
-    const std::vector<std::string> cut = UncheckedTrailers(read.trailerProblems);
-    findings.insert(findings.end(), cut.begin(), cut.end());
-    if (read.fileChecksum) {
-        if (const std::optional<std::string> uncheckable = UncheckableFileChecksum(*read.fileChecksum)) {
-            findings.push_back(*uncheckable);
-        }
-    }
-    if (read.verification) {
-        const std::vector<std::string> table = VerificationFindings(*read.verification);
-        findings.insert(findings.end(), table.begin(), table.end());
-    }
-    for (const std::string& finding : findings) reporter.Complain(file, finding);
-    if (!findings.empty()) {
+    const std::vector<vbf::Finding> findings = vbf::FindingsOf(read);
+    for (const vbf::Finding& finding : findings) reporter.Complain(file, FindingSaid(finding));
+    if (vbf::FirstRefusal(findings, vbf::Rule::Repacking)) {
         reporter.Complain(file, NotPacked(kChecksDoNotHold));
         return std::nullopt;
     }

@@ -148,3 +148,8 @@ std::string TablePastTheTop(std::uint32_t address) {
 }
 
 std::string NotPacked(const std::string& why) { return "not packed: " + why; }
+
+std::string FindingSaid(const vbf::Finding& finding) {
+    const std::string said = Describe(finding);
+    return vbf::Refuses(finding.kind, vbf::Rule::Repacking) ? said : Warning(said);
+}

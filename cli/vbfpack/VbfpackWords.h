@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "vbf/check/Findings.h"
 #include "vbf/format/ContainerPacker.h"
 #include "vbf/readers/TextRecordReader.h"
 
@@ -95,5 +96,8 @@ std::string TableOverData(std::uint32_t address, const std::string& source);
 std::string TablePastTheTop(std::uint32_t address);
 // Why a --from VBF is not packed, after what its checks found.
 inline constexpr char kChecksDoNotHold[] = "its checks do not all hold";
+// A finding of a --from VBF's checks, as vbfpack says it: a problem when vbfpack's rule has it
+// refuse the file, and a warning otherwise.
+std::string FindingSaid(const vbf::Finding& finding);
 // "not packed: <why>"
 std::string NotPacked(const std::string& why);

@@ -475,6 +475,25 @@ class FromFilesTest(PackTest):
                     (self.dir / "out.vbf").unlink()
                     shutil.rmtree(self.dir / "out")
 
+    def test_a_vbf_whose_findings_only_warn_is_packed_with_the_warnings(self):
+        """Bytes after the last block, too few to be one, and a repeated statement that the first one
+        overrules: vbf2bin converts such a file with warnings, and vbfpack takes its blocks so."""
+        ok = vbfgen.vbf([(0x80000000, FIRST)], with_checksum=False)
+        header_end = ok.index(b"\n}") + 1
+        repeated = ok[:header_end] + b"data_format_identifier = 0x10;\n" + ok[header_end:]
+        for name, data, warning in (
+                ("tail.vbf", ok + b"abc", "the file ends with 3 bytes after the last block, too few to be a block; "
+                                          "they are ignored"),
+                ("twice.vbf", repeated, "another data_format_identifier statement (0x10) is ignored; the first "
+                                        "(0x00) counts")):
+            with self.subTest(name):
+                (self.dir / name).write_bytes(data)
+                status, out, err = self.run_command(VBFPACK, "--header", "header.txt", "--from", name, "-o", "out.vbf")
+                self.assertEqual((status, err), (0, f"vbfpack: {name}: warning: {warning}\n"), out)
+                self.assertEqual(self.block_files(self.unpack("out.vbf")), {"01_80000000.bin": FIRST})
+                (self.dir / "out.vbf").unlink()
+                shutil.rmtree(self.dir / "out")
+
     def test_runs_of_different_files_stay_apart(self):
         subprocess.run(["srec_cat", "first.bin", "-binary", "-offset", "0x80000000", "-o", "one.hex", "-intel"],
                        cwd=self.dir, check=True)

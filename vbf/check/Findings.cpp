@@ -66,7 +66,10 @@ Finding OfBlock(FindingKind kind, std::size_t block, std::uint32_t address) {
     return finding;
 }
 
-void AddRepeatedStatements(const HeaderStatements& header, std::vector<Finding>& found) {
+}  // namespace
+
+std::vector<Finding> RepeatedStatements(const HeaderStatements& header) {
+    std::vector<Finding> found;
     for (const char* name : kFieldsThatCount) {
         const std::vector<std::string> values = header.ValuesOf(name);
         for (std::size_t i = 1; i < values.size(); ++i) {
@@ -77,7 +80,10 @@ void AddRepeatedStatements(const HeaderStatements& header, std::vector<Finding>&
             found.push_back(std::move(finding));
         }
     }
+    return found;
 }
+
+namespace {
 
 void AddChecksums(const ContainerRead& reading, std::vector<Finding>& found) {
     for (const TrailerCheck& trailer : reading.trailerProblems) {
@@ -105,8 +111,10 @@ void AddChecksums(const ContainerRead& reading, std::vector<Finding>& found) {
     }
 }
 
-// Why the table could not be read, as a finding.
-Finding TableProblemFinding(const VerificationCheck& check) {
+}  // namespace
+
+std::optional<Finding> TableProblemOf(const VerificationCheck& check) {
+    if (check.problem == TableProblem::None) return std::nullopt;
     const VerificationStatements& said = check.statements;
     Finding finding(FindingKind::TableStartAbsent);
     finding.statement = "verification_block_start";
@@ -132,6 +140,8 @@ Finding TableProblemFinding(const VerificationCheck& check) {
     return finding;
 }
 
+namespace {
+
 Finding EntryFinding(const TableEntry& entry) {
     if (entry.verdict == EntryVerdict::NoSuchBlock) {
         Finding finding(FindingKind::TableEntryWithoutBlock);
@@ -150,7 +160,7 @@ Finding EntryFinding(const TableEntry& entry) {
 void AddTable(const ContainerRead& reading, std::vector<Finding>& found) {
     if (reading.verification) {
         const VerificationCheck& check = *reading.verification;
-        if (check.problem != TableProblem::None) found.push_back(TableProblemFinding(check));
+        if (const std::optional<Finding> problem = TableProblemOf(check)) found.push_back(*problem);
         for (const TableEntry& entry : check.entries) {
             if (entry.verdict != EntryVerdict::Ok) found.push_back(EntryFinding(entry));
         }
@@ -192,7 +202,8 @@ std::vector<Finding> FindingsOf(const ContainerRead& reading) {
         trailing.count = reading.trailingBytes;
         found.push_back(std::move(trailing));
     }
-    AddRepeatedStatements(reading.statements, found);
+    const std::vector<Finding> repeated = RepeatedStatements(reading.statements);
+    found.insert(found.end(), repeated.begin(), repeated.end());
     AddChecksums(reading, found);
     AddTable(reading, found);
     return found;

@@ -70,6 +70,10 @@ const Finding* FirstRefusal(const std::vector<Finding>& findings, Rule rule);
 
 // What the data's checks found in a reading: the file, the checksums, the verification table.
 std::vector<Finding> FindingsOf(const ContainerRead& reading);
+// Of those, what the header's statements alone show, known as soon as the header is read.
+std::vector<Finding> RepeatedStatements(const HeaderStatements& header);
+// Why a verification table could not be read, when it could not.
+std::optional<Finding> TableProblemOf(const VerificationCheck& check);
 // What the signatures' check found: nothing where no key was given or one verifies.
 std::vector<Finding> SignatureFindings(const ContainerRead& reading, const std::vector<SignatureVerdict>& verdicts,
                                        bool keysGiven);
