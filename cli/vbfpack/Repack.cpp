@@ -63,7 +63,7 @@ std::optional<FolderContents> ListFolder(const Reporter& reporter, const std::st
         const fs::directory_entry& entry = *entries;
         const std::string name = entry.path().filename().u8string();
         const std::optional<vbf::UnpackedFolder::NamedBlock> named = vbf::UnpackedFolder::ReadBlockFileName(name);
-        if (name != kHeaderFile && !named) {
+        if (name != vbf::UnpackedFolder::kHeaderFileName && !named) {
             reporter.Complain(folder, NotABlockFile(name));
             return std::nullopt;
         }
@@ -157,12 +157,12 @@ bool Repack(const Reporter& reporter, const PackOptions& options, const vbf::Pri
     const std::string& folder = options.folder;
     const std::optional<FolderContents> unpacked = ListFolder(reporter, folder);
     if (!unpacked) return false;
-    std::optional<std::string> header = ReadHeaderFile(reporter, folder, unpacked->header, kHeaderFile);
+    std::optional<std::string> header = ReadHeaderFile(reporter, folder, unpacked->header, vbf::UnpackedFolder::kHeaderFileName);
     std::optional<std::vector<vbf::BlockToPack>> blocks = ReadBlocks(reporter, folder, unpacked->blocks);
     if (!header || !blocks) return false;
     const std::optional<std::string> output = OutputOf(reporter, options, *unpacked);
     if (!output) return false;
-    std::optional<std::string> text = WithSets(reporter, options, folder, kHeaderFile, std::move(*header));
+    std::optional<std::string> text = WithSets(reporter, options, folder, vbf::UnpackedFolder::kHeaderFileName, std::move(*header));
     return text &&
-           PackAndWrite(reporter, options, key, folder, kHeaderFile, std::move(*text), std::move(*blocks), *output);
+           PackAndWrite(reporter, options, key, folder, vbf::UnpackedFolder::kHeaderFileName, std::move(*text), std::move(*blocks), *output);
 }

@@ -24,7 +24,6 @@ inline constexpr char kPackUsage[] =
     "Try 'vbfpack --help' for more.\n";
 
 // Packing from a folder.
-inline constexpr char kHeaderFile[] = "header.txt";
 inline constexpr char kNoHeaderFile[] = "no header.txt in it: give a folder that vbf2bin -f unpack wrote";
 // "<name> is neither header.txt nor a block's file (NN_AAAAAAAA.bin: its place, 01 to 99 then 100 on, and its
 // address)"

@@ -66,7 +66,7 @@ std::optional<UnpackedFolder::NamedBlock> UnpackedFolder::ReadBlockFileName(std:
 }
 
 void UnpackedFolder::HeaderEnds(std::string_view header, const HeaderStatements&, const DataFormat*) {
-    Create("header.txt");
+    Create(kHeaderFileName);
     Write(header.data(), header.size());
     Close();
 }

@@ -38,6 +38,8 @@ public:
     std::error_code Commit();
     std::size_t Blocks() const { return blocks_; }
 
+    // The name of the header's file.
+    static constexpr char kHeaderFileName[] = "header.txt";
     // The name of the file of the block at `index` (from 0) and `address`.
     static std::string BlockFileName(std::size_t index, std::uint32_t address);
     // What a block's file name says, read back: the block's index and address.
