@@ -204,7 +204,8 @@ struct Outcome {
 Outcome Convert(const Options& options) {
     const fs::path input = options.files.front();
     const Reporter reporter(kVbf2binProgram);  // stderr is silenced
-    Outcome outcome{Converter(reporter, options).Convert(input.string()), {}};
+    const std::vector<vbf::NamedKey> noKeys;
+    Outcome outcome{Converter(reporter, options, noKeys).Convert(input.string()), {}};
     std::vector<fs::path> made;
     for (const auto& entry : fs::directory_iterator(input.parent_path())) {
         if (entry.path() != input) made.push_back(entry.path());

@@ -60,7 +60,7 @@ std::string UnpackedNameTaken(const std::string& output) {
 
 }  // namespace
 
-Converter::Converter(const Reporter& reporter, const Options& options, const std::vector<vbf::NamedKey>* keys)
+Converter::Converter(const Reporter& reporter, const Options& options, const std::vector<vbf::NamedKey>& keys)
     : reporter_(reporter), options_(options),
       keys_(keys), inputsLeft_(options.files.size()), inputs_(IdentitiesOf(options.files)) {}
 
@@ -353,10 +353,10 @@ bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& 
 }
 
 bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRead& stream) const {
-    if (!keys_ || keys_->empty()) {
+    if (keys_.empty()) {
         return true;
     }
-    return AcceptFindings(file, vbf::SignatureFindings(stream, vbf::CheckSignatures(stream, *keys_), true));
+    return AcceptFindings(file, vbf::SignatureFindings(stream, vbf::CheckSignatures(stream, keys_), true));
 }
 
 bool Converter::AcceptFindings(const std::string& file, const std::vector<vbf::Finding>& findings) const {

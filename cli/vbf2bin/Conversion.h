@@ -23,7 +23,7 @@
 class Converter {
 public:
     // `keys`: those of --public-key, which signatures must verify with.
-    Converter(const Reporter& reporter, const Options& options, const std::vector<vbf::NamedKey>* keys = nullptr);
+    Converter(const Reporter& reporter, const Options& options, const std::vector<vbf::NamedKey>& keys);
 
     // Reports through the reporter why `file` was not converted, and warnings; prints each
     // output made.
@@ -92,7 +92,7 @@ private:
 
     const Reporter& reporter_;
     const Options& options_;
-    const std::vector<vbf::NamedKey>* const keys_;
+    const std::vector<vbf::NamedKey>& keys_;
     // The run's files after the one being converted. The outputs of the last file are not
     // remembered: no later file can overwrite them, and a file may have a million blocks.
     std::size_t inputsLeft_;

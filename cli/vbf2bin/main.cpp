@@ -60,7 +60,7 @@ int ReportFiles(const Reporter& reporter, const Options& options, const std::vec
 }
 
 int ConvertFiles(const Reporter& reporter, const Options& options, const std::vector<vbf::NamedKey>& keys) {
-    Converter converter(reporter, options, &keys);
+    Converter converter(reporter, options, keys);
     StandardOutput standardOutput(reporter);
     const int status = ForEachFile(
         reporter, options.files, standardOutput, [&](const std::string& file) { return converter.Convert(file); },
