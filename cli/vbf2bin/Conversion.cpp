@@ -89,15 +89,15 @@ bool Converter::Convert(const std::string& file) {
     return ConvertStream({file, opened.get(), error ? 0 : size}, output);
 }
 
-bool Converter::ConvertReadOnce(const std::string& file, std::FILE* stream, const std::string& output) {
+bool Converter::ConvertReadOnce(const std::string& file, std::FILE* opened, const std::string& output) {
     if (options_.format->route == Route::ImageInPlace && output != "-") {
-        return ConvertStream({file, stream, std::nullopt}, output);  // the image needs one reading
+        return ConvertStream({file, opened, std::nullopt}, output);  // the image needs one reading
     }
     // The other ways may read the input twice: it is kept in a temporary file first, or in
     // memory where the system gives no such file.
-    const vbf::SpooledInput spooled = vbf::SpoolStream(stream);
+    const vbf::SpooledInput spooled = vbf::SpoolStream(opened);
     if (!spooled.file) {
-        const vbf::WholeInput held = vbf::ReadStream(stream);
+        const vbf::WholeInput held = vbf::ReadStream(opened);
         if (held.status == vbf::Status::ReadFailed) {
             reporter_.Complain(file, ReadRefusal(held.error));
             return false;
@@ -131,12 +131,12 @@ bool Converter::WriteBlockFiles(const Input& input) {
     const std::string& file = input.name;
     vbf::SplitWriter writer(fs::u8path(Stem(options_, file)));
     vbf::BlockFilesHandler blockFiles(writer, options_.format->check);
-    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, blockFiles, ReadingOf(input));
-    if (!AcceptStream(file, stream, blockFiles.Shape())) {
+    const vbf::ContainerRead reading = vbf::ReadContainer(input.source, blockFiles, ReadingOf(input));
+    if (!AcceptReading(file, reading, blockFiles.Shape())) {
         return false;
     }
     if (!blockFiles.Shape().InOrderApart()) {
-        WarnOfOverlaps(file, vbf::BlocksOf(input.source, stream, ReadingOf(input)));
+        WarnOfOverlaps(file, vbf::BlocksOf(input.source, reading, ReadingOf(input)));
     }
     return PutBlockFilesInPlace(file, writer);
 }
@@ -156,8 +156,8 @@ bool Converter::WriteUnpacked(const Input& input, const std::string& output) {
     }
     // Blocks are unpacked as the file holds them, overlapping or not: a repack writes them so.
     vbf::UnpackedFolder folder(fs::u8path(output));
-    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, folder, ReadingOf(input));
-    if (!AcceptStream(file, stream, vbf::DataShape())) {
+    const vbf::ContainerRead reading = vbf::ReadContainer(input.source, folder, ReadingOf(input));
+    if (!AcceptReading(file, reading, vbf::DataShape())) {
         return false;
     }
     if (const std::error_code failed = folder.Error() ? folder.Error() : folder.Commit()) {
@@ -215,14 +215,14 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
     if (!out->cannotOpen) {
         places.WriteTo(out->image, base, limit);
     }
-    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, places, ReadingOf(input));
+    const vbf::ContainerRead reading = vbf::ReadContainer(input.source, places, ReadingOf(input));
     const vbf::DataShape& shape = places.Shape();
-    if (!AcceptStream(file, stream, shape)) {
+    if (!AcceptReading(file, reading, shape)) {
         return false;
     }
     if (!shape.InOrderApart()) {
-        WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, stream.blocks)
-                                  : vbf::BlocksOf(input.source, stream, ReadingOf(input)));
+        WarnOfOverlaps(file, once ? vbf::AllBlocks(extents, reading.blocks)
+                                  : vbf::BlocksOf(input.source, reading, ReadingOf(input)));
     }
     if (places.Misplaced() && !out->cannotOpen) {  // data lies below the first block's
         out = std::make_unique<InPlace>(output, options_.fill);
@@ -230,7 +230,7 @@ bool Converter::WriteInPlace(const Input& input, const std::string& output) {
         if (!out->cannotOpen) {
             again.WriteTo(out->image, shape.Start(), limit);
         }
-        if (!ReadAgain(input, stream, again, [&] { return again.Shape() == shape; })) {
+        if (!ReadAgain(input, reading, again, [&] { return again.Shape() == shape; })) {
             return false;
         }
     }
@@ -270,18 +270,18 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
     if (writer && !error) {
         places.WriteTo(*writer);
     }
-    const vbf::ContainerRead stream = vbf::ReadContainer(input.source, places, ReadingOf(input));
+    const vbf::ContainerRead reading = vbf::ReadContainer(input.source, places, ReadingOf(input));
     const vbf::DataShape& shape = places.Shape();
     // Blocks out of address order are read again, their data set aside to be written in order.
     std::optional<vbf::SetAsideHandler> setAside;
-    if (stream.Delivered() && !shape.InOrderApart()) {
+    if (reading.Delivered() && !shape.InOrderApart()) {
         setAside.emplace(RealAddresses());
     }
-    if (!AcceptStream(file, stream, shape)) {
+    if (!AcceptReading(file, reading, shape)) {
         return false;
     }
     if (setAside) {
-        if (!ReadAgain(input, stream, *setAside)) {
+        if (!ReadAgain(input, reading, *setAside)) {
             return false;
         }
         WarnOfOverlaps(file, setAside->Blocks());
@@ -301,7 +301,7 @@ bool Converter::WriteInOrder(const Input& input, const std::string& output) {
         } else if (!error) {
             vbf::PlacingHandler again(RealAddresses());
             again.WriteTo(*writer);
-            if (!ReadAgain(input, stream, again, [&] { return again.Shape() == shape; })) {
+            if (!ReadAgain(input, reading, again, [&] { return again.Shape() == shape; })) {
                 return false;
             }
         }
@@ -339,24 +339,24 @@ vbf::ReadOptions Converter::ReadingOf(const Input& input) const {
     return reading;
 }
 
-bool Converter::AcceptStream(const std::string& file, const vbf::ContainerRead& stream,
+bool Converter::AcceptReading(const std::string& file, const vbf::ContainerRead& reading,
                              const vbf::DataShape& shape) const {
-    if (stream.status == vbf::Status::SpanTooLarge || stream.status == vbf::Status::AddressTooHigh) {
+    if (reading.status == vbf::Status::SpanTooLarge || reading.status == vbf::Status::AddressTooHigh) {
         return AcceptSpan(file, shape.Start(), shape.End());  // the data ran past what the format holds
     }
-    if (const auto refusal = ReadingRefusal(stream)) {
+    if (const auto refusal = ReadingRefusal(reading)) {
         reporter_.Complain(file, *refusal);
         return false;
     }
     // The data's checks first: signatures over data that fails them would tell nothing more.
-    return AcceptFindings(file, vbf::FindingsOf(stream)) && AcceptSignatures(file, stream);
+    return AcceptFindings(file, vbf::FindingsOf(reading)) && AcceptSignatures(file, reading);
 }
 
-bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRead& stream) const {
+bool Converter::AcceptSignatures(const std::string& file, const vbf::ContainerRead& reading) const {
     if (keys_.empty()) {
         return true;
     }
-    return AcceptFindings(file, vbf::SignatureFindings(stream, vbf::CheckSignatures(stream, keys_), true));
+    return AcceptFindings(file, vbf::SignatureFindings(reading, vbf::CheckSignatures(reading, keys_), true));
 }
 
 bool Converter::AcceptFindings(const std::string& file, const std::vector<vbf::Finding>& findings) const {
@@ -393,15 +393,15 @@ bool Converter::AcceptSpan(const std::string& file, std::uint64_t start, std::ui
 
 bool Converter::AcceptRereading(const std::string& file, const vbf::ContainerRead& first,
                                 const vbf::ContainerRead& again, bool sameData) const {
-    const auto computed = [](const vbf::ContainerRead& stream) {
-        return stream.fileChecksum ? std::optional<std::uint32_t>(stream.fileChecksum->computed) : std::nullopt;
+    const auto computed = [](const vbf::ContainerRead& reading) {
+        return reading.fileChecksum ? std::optional<std::uint32_t>(reading.fileChecksum->computed) : std::nullopt;
     };
     // Data copied unread in either reading (--no-verify) was not checked in it, and need not
     // have been copied in both: the checksums' findings are then not comparable.
     const bool bothChecked = computed(first) && computed(again);
     // Data that a verification table holds cannot be replaced unseen by data of the same CRCs.
-    const auto table = [](const vbf::ContainerRead& stream) {
-        const std::optional<vbf::VerificationCheck>& check = stream.verification;
+    const auto table = [](const vbf::ContainerRead& reading) {
+        const std::optional<vbf::VerificationCheck>& check = reading.verification;
         return std::make_tuple(check.has_value(), check && check->Holds(),
                                check ? check->computedRoot : std::optional<vbf::Sha256Digest>());
     };

@@ -41,7 +41,7 @@ private:
     };
 
     // An input that can be read only once: standard input, a named pipe, a device.
-    bool ConvertReadOnce(const std::string& file, std::FILE* stream, const std::string& output);
+    bool ConvertReadOnce(const std::string& file, std::FILE* opened, const std::string& output);
     bool ConvertStream(const Input& input, const std::string& output);
     // One file per block, each written as its block is read.
     bool WriteBlockFiles(const Input& input);
@@ -63,7 +63,7 @@ private:
                    const std::function<bool()>& sameData = nullptr);
     // Reports why a file read as a stream is refused (`shape`: what its data covered up to
     // there), or its checksums; whether it may be converted.
-    bool AcceptStream(const std::string& file, const vbf::ContainerRead& stream, const vbf::DataShape& shape) const;
+    bool AcceptReading(const std::string& file, const vbf::ContainerRead& reading, const vbf::DataShape& shape) const;
     // Reports why `output` must not be written for `file`; whether it may.
     bool AcceptOutput(const std::string& file, const std::string& output) const;
     // Reports why the format cannot hold data from `start` to `end`; whether it can.
@@ -88,7 +88,7 @@ private:
 
     // Reports the signatures that no key given verifies, when keys are given; whether the file
     // may still be converted.
-    bool AcceptSignatures(const std::string& file, const vbf::ContainerRead& stream) const;
+    bool AcceptSignatures(const std::string& file, const vbf::ContainerRead& reading) const;
 
     const Reporter& reporter_;
     const Options& options_;

@@ -113,7 +113,7 @@ std::optional<std::string> CheckRefusal(std::vector<vbf::Finding> findings, cons
 }  // namespace
 
 InfoOutcome ReportInfo(const Reporter& reporter, InfoWriter& writer, const std::string& file,
-                       const vbf::ReadOptions& reading, const std::vector<vbf::NamedKey>& keys) {
+                       const vbf::ReadOptions& options, const std::vector<vbf::NamedKey>& keys) {
     const bool standardInput = file == "-";
     const std::filesystem::path path = std::filesystem::u8path(file);
     std::error_code error;
@@ -133,27 +133,27 @@ InfoOutcome ReportInfo(const Reporter& reporter, InfoWriter& writer, const std::
     const bool once = standardInput || !std::filesystem::is_regular_file(path, error);
     std::deque<vbf::Extent> extents;
     InfoGatherer gatherer(writer, file, once ? &extents : nullptr);
-    const vbf::ContainerRead stream = vbf::ReadContainer(input, gatherer, reading);
-    const std::optional<std::string> readingRefusal = ReadingRefusal(stream);
-    if (!gatherer.Started() && (stream.status == vbf::Status::ReadFailed || stream.status == vbf::Status::EmptyFile)) {
+    const vbf::ContainerRead reading = vbf::ReadContainer(input, gatherer, options);
+    const std::optional<std::string> readingRefusal = ReadingRefusal(reading);
+    if (!gatherer.Started() && (reading.status == vbf::Status::ReadFailed || reading.status == vbf::Status::EmptyFile)) {
         return unreadable(*readingRefusal);
     }
     gatherer.Start();
     FileFindings found;
-    if (stream.fileChecksum && !readingRefusal) found.fileChecksum = stream.fileChecksum;
-    const std::vector<vbf::Finding> findings = vbf::FindingsOf(stream);
+    if (reading.fileChecksum && !readingRefusal) found.fileChecksum = reading.fileChecksum;
+    const std::vector<vbf::Finding> findings = vbf::FindingsOf(reading);
     for (const vbf::Finding& finding : findings) {
         if (finding.kind == vbf::FindingKind::TrailingBytes) found.trailingBytes = finding;
     }
     if (gatherer.Overlapping()) {
-        found.overlaps = FindOverlaps(once ? vbf::AllBlocks(extents, stream.blocks) : vbf::BlocksOf(input, stream, reading));
+        found.overlaps = FindOverlaps(once ? vbf::AllBlocks(extents, reading.blocks) : vbf::BlocksOf(input, reading, options));
     }
     found.image = gatherer.Image();
-    if (stream.verification) found.verification = &*stream.verification;
-    found.signatures = vbf::CheckSignatures(stream, keys);
+    if (reading.verification) found.verification = &*reading.verification;
+    found.signatures = vbf::CheckSignatures(reading, keys);
     found.keysGiven = !keys.empty();
     found.refusal = readingRefusal ? readingRefusal
-                                   : CheckRefusal(findings, vbf::SignatureFindings(stream, found.signatures, found.keysGiven));
+                                   : CheckRefusal(findings, vbf::SignatureFindings(reading, found.signatures, found.keysGiven));
     writer.FileEnds(found);
     return {true, !found.refusal};
 }

@@ -17,7 +17,7 @@ struct InfoOutcome {
 };
 
 // Reads `file` ("-": standard input) and hands what it finds to `writer`; says through
-// `reporter` too why nothing of it could be read. The file is read as `reading` says, and its
+// `reporter` too why nothing of it could be read. The file is read as `options` say, and its
 // signatures checked with `keys`.
 InfoOutcome ReportInfo(const Reporter& reporter, InfoWriter& writer, const std::string& file,
-                       const vbf::ReadOptions& reading, const std::vector<vbf::NamedKey>& keys);
+                       const vbf::ReadOptions& options, const std::vector<vbf::NamedKey>& keys);
