@@ -59,7 +59,7 @@ std::string CommitBlockFiles(vbf::SplitWriter& writer) {
 }
 
 std::vector<vbf::Overlap> OverlapsOf(const std::vector<vbf::DataBlock>& blocks, bool inImage) {
-    return inImage ? vbf::FindOverlaps(vbf::PlacedInImage(blocks)) : vbf::FindOverlaps(blocks);
+    return inImage ? vbf::FindOverlaps(vbf::BlocksAtImageOffsets(blocks)) : vbf::FindOverlaps(blocks);
 }
 
 std::vector<std::string> DescribeOverlaps(const std::vector<vbf::DataBlock>& blocks, bool inImage) {

@@ -30,7 +30,7 @@ std::error_code SetAsideHandler::WriteInOrder(BlockWriter& writer) {
     if (error_) {
         return error_;
     }
-    for (const BlockPart& part : PartsOfBlocks(realAddresses_ ? blocks_ : PlacedInImage(blocks_))) {
+    for (const BlockPart& part : PartsOfBlocks(realAddresses_ ? blocks_ : BlocksAtImageOffsets(blocks_))) {
         if (const std::error_code error = WritePart(part, writer)) {
             return error;
         }

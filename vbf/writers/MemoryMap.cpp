@@ -149,7 +149,7 @@ std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks) {
     return Sweep(blocks, nullptr).Run();
 }
 
-std::vector<DataBlock> PlacedInImage(std::vector<DataBlock> blocks) {
+std::vector<DataBlock> BlocksAtImageOffsets(std::vector<DataBlock> blocks) {
     for (DataBlock& block : blocks) block.address = ImageOffset(block.address);
     return blocks;
 }

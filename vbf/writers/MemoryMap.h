@@ -29,8 +29,8 @@ struct Overlap {
 // top of one another. The blocks' data is not read and may be null.
 std::vector<Overlap> FindOverlaps(const std::vector<DataBlock>& blocks);
 
-// The blocks where the flat image places them: each address taken modulo 16 MiB.
-std::vector<DataBlock> PlacedInImage(std::vector<DataBlock> blocks);
+// The blocks at their offsets in the flat image: each address taken modulo 16 MiB.
+std::vector<DataBlock> BlocksAtImageOffsets(std::vector<DataBlock> blocks);
 
 // A piece of the memory as the part of a block that it is: `length` bytes at `address`, from
 // `offset` in the data of `block` (from 0, in the order given).
