@@ -1,6 +1,6 @@
 // The whole conversion on a file: the bytes are written to a file in a temporary folder,
-// measured, loaded, built and saved there, the folder being the current directory. Set
-// TMPDIR to a memory-backed folder (such as /dev/shm) for speed.
+// measured, loaded, built and saved there, the folder being the current directory while it
+// converts. Set TMPDIR to a memory-backed folder (such as /dev/shm) for speed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +24,6 @@ struct Workspace {
         folder = pattern;
         input = folder / "input.vbf";
         output = folder / "input.bin";
-        fs::current_path(folder);  // where the conversion saves its output
     }
     ~Workspace() {
         std::error_code ignored;
@@ -34,6 +33,20 @@ struct Workspace {
     fs::path folder;
     fs::path input;
     fs::path output;
+};
+
+// The conversion saves into the current directory: the workspace, for the call only, so that
+// the fuzzer's own paths (its corpus, relative to where it started) keep their meaning.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+    }
+
+private:
+    const fs::path previous_;
 };
 
 Workspace& Here() {
@@ -84,7 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ResetMessages();
     uint32_t imageSize = 0;
-    const bool converted = ConvertFile(here.input.string(), imageSize);
+    const bool converted = [&] {
+        const InFolder inWorkspace(here.folder);
+        return ConvertFile(here.input.string(), imageSize);
+    }();
 
     Require(MessagesShown() == (converted ? 0 : 1), "a failure shows one message, a success none");
     Require(OnlyExpectedFilesIn(here, converted), "the output exists although the conversion failed, "
